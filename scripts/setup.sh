@@ -9,6 +9,8 @@
 #     in one line and goes on; the reason is kept for scripts/test.sh and main-job.sh.
 #   - liblzma for both Windows targets, built from Debian's xz-utils source package into
 #     $NOGBA_DEPS/liblzma-<arch> (default /opt/nogba-deps)
+#   - the glibc locale zh_CN.UTF-8: the desktops run Wine under it for the users' code page
+#     (936), and without the locale itself Wine maps no file name beyond ASCII
 # A failing `apt-get update` (a damaged index in the archive) is retried and then passed
 # over: the lists apt has are used (scripts/apt.sh).
 set -euo pipefail
@@ -21,7 +23,7 @@ DEPS=${NOGBA_DEPS:-/opt/nogba-deps}
 PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix
           mingw-w64-x86-64-dev cmake make wine wine64
           xvfb xauth imagemagick googletest xdelta3 dpkg-dev xz-utils
-          fonts-wqy-microhei libgl1 libglx-mesa0 libgl1-mesa-dri)
+          fonts-wqy-microhei locales libgl1 libglx-mesa0 libgl1-mesa-dri)
 PACKAGES_32=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
 
 # The optional 32-bit step. Its outcome is kept in $(wine32_status_file): absent when the
@@ -114,6 +116,16 @@ build_liblzmas() {
   trap - EXIT
 }
 
+# Wine takes its ANSI code page from LC_ALL (zh_CN.UTF-8 gives 936) even when glibc lacks
+# the locale, but then cannot convert any file name beyond ASCII: a folder named in Chinese
+# or Korean cannot be created or opened. With the locale compiled, every Unicode name works.
+make_chinese_locale() {
+  locale -a 2>/dev/null | grep -qix 'zh_CN.utf8' && return 0
+  echo "setup: compiling the glibc locale zh_CN.UTF-8"
+  as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+}
+
 apt_install "${PACKAGES[@]}"
+make_chinese_locale
 install_32bit_packages
 build_liblzmas
