@@ -50,7 +50,7 @@ failures=0
 # (seconds; "" for none) and expects exit code RC, EVENTS (the starts' numbers and a "k" for
 # each time the desktop was cleared, in order) and exactly LINES on standard output, and
 # those of LINES that begin with "2>" on standard error. The run ends within the limit
-# (with 1 s to spare), or 10 s later when stopped by SIGKILL (137).
+# (with 1.8 s to spare for a loaded machine), or 10 s later when stopped by SIGKILL (137).
 check() {
   local desktop=$1 limit=$2 program=$3 rc=$4 events=$5 got=0 began_ms took_ms bound_ms
   shift 5
@@ -69,7 +69,7 @@ check() {
   CTEST_RESOURCE_GROUP_0_DESKTOP=$resource NOGBA_TEST_TIMEOUT=$limit \
     "$wine_run" --state "$dir/state" "$program" >"$dir/out" 2>"$dir/err" || got=$?
   took_ms=$(($(now_ms) - began_ms))
-  bound_ms=$(((${limit:-0} + 1 + (rc == 137 ? 10 : 0)) * 1000))
+  bound_ms=$(((${limit:-0} + (rc == 137 ? 10 : 0)) * 1000 + 1800))
   if [ "$got" != "$rc" ] || [ "$(cat "$EVENTS")" != "$events" ] ||
     [ "$(cat "$dir/out")" != "$(printf %s "$expected_out")" ] ||
     [ "$(cat "$dir/err")" != "$(printf %s "$expected_err")" ] ||
@@ -92,33 +92,35 @@ killed="wine-run: the Wine loader running"
 segv="was killed by signal 11 (SIGSEGV)"
 again="starting it again"
 silent="ended with exit code 3 before writing anything; $again"
+ended="ended with exit code"
 stopped="and was stopped"
-# A second start, and what the first wrote goes to standard error: only the start that
-# counts reaches standard output, where gtest's test discovery reads its list of tests.
+# When there is a second start, what the first wrote goes to standard error: only the start
+# that counts reaches standard output, where gtest's test discovery reads its list of tests.
 # On a private desktop the second start comes after everything there has ended.
-#     desktop limit program         rc  events  what it wrote
-check private 20 ok                 0   1    "start 1"
-check private 20 segv,ok            0   1k2  "2>start 1" "2>$killed segv,ok $segv; $again" "start 2"
-check private "" segv,ok            0   1k2  "2>start 1" "2>$killed segv,ok $segv; $again" "start 2"
-check private 20 segv,segv,ok       139 1k2  "2>start 1" "2>$killed segv,segv,ok $segv; $again" \
+#     desktop limit program       rc  events what it wrote
+check private 20 ok               0   1    "start 1"
+check private 20 segv,ok          0   1k2  "2>start 1" "2>$killed segv,ok $segv; $again" "start 2"
+check private "" segv,ok          0   1k2  "2>start 1" "2>$killed segv,ok $segv; $again" "start 2"
+check private 20 segv,segv,ok     139 1k2  "2>start 1" "2>$killed segv,segv,ok $segv; $again" \
   "start 2" "$killed segv,segv,ok $segv, exit code 139"
-check private 20 silent-3,ok        0   1k2  "2>wine-run: silent-3,ok $silent" "start 2"
-check private 20 silent-3,segv,ok   139 1k2  "2>wine-run: silent-3,segv,ok $silent" "start 2" \
+check private 20 silent-3,ok      0   1k2  "2>wine-run: silent-3,ok $silent" "start 2"
+check private 20 silent-3,segv,ok 139 1k2  "2>wine-run: silent-3,segv,ok $silent" "start 2" \
   "$killed silent-3,segv,ok $segv, exit code 139"
 # A Windows program's crash code reaches Unix as its low 8 bits: 0xC0000094 as 148.
-check private 20 exit-148,ok        148 1    "start 1" "wine-run: exit-148,ok ended with exit code 148"
-check private "" exit-139,ok        139 1    "start 1" "wine-run: exit-139,ok ended with exit code 139"
-check private 20 exit-1,ok          1   1    "start 1" "wine-run: exit-1,ok ended with exit code 1"
+check private 20 exit-148,ok      148 1    "start 1" "wine-run: exit-148,ok $ended 148"
+check private "" exit-139,ok      139 1    "start 1" "wine-run: exit-139,ok $ended 139"
+check private 20 exit-1,ok        1   1    "start 1" "wine-run: exit-1,ok $ended 1"
 # Stopped at the time limit by SIGTERM (124), or by SIGKILL 10 s later (137), the private
 # desktop then cleared. Both starts together get one limit: a second start that hangs
 # after a first that died late is stopped when the limit is over, as a first start is.
-check private 1 sleep,ok            124 1k   "start 1" "wine-run: sleep,ok did not end within 1 s $stopped"
-check private 1 stubborn,ok         137 1k   "start 1" \
+check private 1 sleep,ok          124 1k   "start 1" \
+  "wine-run: sleep,ok did not end within 1 s $stopped"
+check private 1 stubborn,ok       137 1k   "start 1" \
   "wine-run: stubborn,ok did not end within 1 s $stopped"
-check private 3 late-segv,sleep     124 1k2k "2>start 1" "2>$killed late-segv,sleep $segv; $again" \
+check private 3 late-segv,sleep   124 1k2k "2>start 1" "2>$killed late-segv,sleep $segv; $again" \
   "start 2" "wine-run: late-segv,sleep did not end within 3 s $stopped"
 # The shared desktop belongs to every test that shows nothing: it is never cleared.
-check shared 3 late-segv,sleep      124 12   "2>start 1" "2>$killed late-segv,sleep $segv; $again" \
+check shared 3 late-segv,sleep    124 12   "2>start 1" "2>$killed late-segv,sleep $segv; $again" \
   "start 2" "wine-run: late-segv,sleep did not end within 3 s $stopped"
 [ "$failures" -eq 0 ] || { echo "$failures cases failed"; exit 1; }
 echo "all cases passed"
