@@ -53,11 +53,11 @@ TEST_F(GlStart, TheDraggedSecondWindowStaysUnderThePointerWhileTheMainSnapsToAnE
 // A drag that loses the mouse without a release is over, in either window.
 TEST_F(GlStart, ADragThatLosesTheMouseEnds) { ExpectDragsEndWhenTheyLoseTheMouse(); }
 
-// Once its main loop is over the viewer lets go of its windows: the C runtime's exit
-// functions, which Windows runs in its DLL shutdown when a process ends by ExitProcess,
-// find none of them to take down, and make no OpenGL call (the second window's rendering
+// The viewer's end runs the C runtime's exit functions itself, after letting go of its
+// windows: none is left for msvcrt's DLL shutdown, where Windows runs them for a process
+// that ends by ExitProcess, after opengl32 has shut down (the second window's rendering
 // context is still there).
-TEST_F(GlEnd, TheExitFunctionsFindNothingOfTheViewerToTakeDown) {
+TEST_F(GlEnd, NothingOfTheViewerIsLeftToTheDllShutdown) {
   ExpectNothingLeftForTheExitFunctions();
 }
 

@@ -61,9 +61,9 @@ TEST_F(ViewerWindows, TheMainWindowAloneHasATaskBarButtonAndMinimisesBothWindows
   ExpectMinimisedAndRestoredTogether(viewer_.main);
 }
 
-// Once its main loop is over the viewer lets go of its windows: the C runtime's exit
-// functions, which Windows runs in its DLL shutdown when a process ends by ExitProcess,
-// find none of them to take down.
-TEST_F(ViewerEnd, TheExitFunctionsFindNothingOfTheViewerToTakeDown) {
+// The viewer's end runs the C runtime's exit functions itself, after letting go of its
+// windows: none is left for msvcrt's DLL shutdown, where Windows runs them for a process
+// that ends by ExitProcess.
+TEST_F(ViewerEnd, NothingOfTheViewerIsLeftToTheDllShutdown) {
   ExpectNothingLeftForTheExitFunctions();
 }

@@ -1,21 +1,28 @@
-// A viewer that ends as the program does, but runs the C runtime's exit functions itself in
-// place of the process end, and tells by its exit code what they did to the viewer.
+// A viewer that ends exactly as its program does (viewer::EndViewerProcess), watched to the
+// very end of the process.
 //
-// That is what Windows' msvcrt does in its DLL shutdown when a process that takes its C
-// runtime from msvcrt.dll ends by ExitProcess: it runs the exit functions (the destructors
-// of the global objects among them) there, after the DLLs that depend on it have shut
-// down. Under Wine they would not run at all, so only a probe shows what they would do.
-// Nothing of the viewer may run there: they must destroy none of its windows and make no
-// OpenGL call.
+// A process that takes its C runtime from msvcrt.dll and ends by ExitProcess has the exit
+// functions it left (the destructors of the global objects among them) run by Windows'
+// msvcrt in its DLL shutdown, under the loader lock and after the DLLs that depend on it
+// (opengl32 and the GL driver) have shut down: no code of the viewer's may run there.
+// Wine's msvcrt does not run them at all, so the probe plays that part: as the process
+// ends, Wine calls the ending thread's fiber-local storage callback (an executable's TLS
+// callbacks it calls at the start only), before any DLL shuts down, and the probe's
+// callback runs the exit functions left with _cexit, which, as msvcrt does, runs none that
+// have run already.
 //
-// Exit code: 0 when they did nothing to the viewer; else the number of its windows they
-// destroyed times 256 plus the number of OpenGL calls they made (at most 255); 255 when
-// the viewer could not start.
+// The callback writes what it found to "end-probe.txt" in the working folder:
+//   exit functions left to the process's end: no | yes
+//   windows they destroyed: N
+//   OpenGL calls they made: N
+// An end that never reaches the callback leaves no file.
 #include <windows.h>
 
 #include <process.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "viewer/viewer_form.h"
@@ -28,6 +35,11 @@
 #endif
 
 namespace {
+
+// Nothing here has a destructor of its own: the exit functions may run before the callback.
+bool g_at_process_end = false;
+bool g_exit_functions_left = false;
+wchar_t g_report_path[MAX_PATH];
 
 BOOL CALLBACK NoteWindow(HWND window, LPARAM windows) {
   reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
@@ -63,36 +75,23 @@ struct CountingEntry<Result(APIENTRY*)(Args...)> {
   }
 };
 
-template <class Entry>
-void Count(Entry& entry) {
-  entry = &CountingEntry<Entry>::Call;
+template <class... Entries>
+void CountEach(Entries&... entries) {
+  ((entries = &CountingEntry<Entries>::Call), ...);
 }
+
+// Every entry of the table, in its order. The table is taken apart into exactly these, so
+// a table with an entry point more (or less) does not compile here: none escapes the count.
+#define END_PROBE_GL_ENTRY_POINTS                                                           \
+  glBindTexture, glTexParameteri, glTexImage2D, glLoadIdentity, glTranslatef, glBegin,      \
+      glTexCoord2f, glVertex3f, glEnd, glDisable, glEnable, glShadeModel, glClearColor,     \
+      glMatrixMode, glViewport, wglCreateContext, wglMakeCurrent, wglDeleteContext,         \
+      gluPerspective, ChoosePixelFormat, SetPixelFormat, SwapBuffers
 
 // From now on every call of the table is counted, and none reaches OpenGL.
 void CountOpenGlCalls() {
-  brisklens_gl::GlEntryPoints& e = brisklens_gl::Gl();
-  Count(e.glBindTexture);
-  Count(e.glTexParameteri);
-  Count(e.glTexImage2D);
-  Count(e.glLoadIdentity);
-  Count(e.glTranslatef);
-  Count(e.glBegin);
-  Count(e.glTexCoord2f);
-  Count(e.glVertex3f);
-  Count(e.glEnd);
-  Count(e.glDisable);
-  Count(e.glEnable);
-  Count(e.glShadeModel);
-  Count(e.glClearColor);
-  Count(e.glMatrixMode);
-  Count(e.glViewport);
-  Count(e.wglCreateContext);
-  Count(e.wglMakeCurrent);
-  Count(e.wglDeleteContext);
-  Count(e.gluPerspective);
-  Count(e.ChoosePixelFormat);
-  Count(e.SetPixelFormat);
-  Count(e.SwapBuffers);
+  auto& [END_PROBE_GL_ENTRY_POINTS] = brisklens_gl::Gl();
+  CountEach(END_PROBE_GL_ENTRY_POINTS);
 }
 
 int OpenGlCallsCounted() { return g_gl_calls; }
@@ -108,15 +107,48 @@ bool RunTheViewer() {
 }
 #endif
 
-}  // namespace
+void WriteReport(const std::string& text) {
+  HANDLE file = CreateFileW(g_report_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  if (!RunTheViewer()) return 255;
+// An exit function like the viewer's (all of them run together, from one table): tells
+// whether they ran at the process's end.
+void NoteWhereTheExitFunctionsRun() {
+  if (g_at_process_end) g_exit_functions_left = true;
+}
+
+// The fiber-local storage callback of the main thread, called as the process ends.
+void WINAPI AtProcessEnd(void*) {
+  g_at_process_end = true;
   const std::vector<HWND> windows = ThreadWindows();
-  viewer::LeaveViewerWindowsToSystem();
   CountOpenGlCalls();
   _cexit();
   const auto destroyed =
       std::count_if(windows.begin(), windows.end(), [](HWND window) { return !IsWindow(window); });
-  ExitProcess(UINT(destroyed) * 256 + UINT(std::min(OpenGlCallsCounted(), 255)));
+  WriteReport(std::string("exit functions left to the process's end: ") +
+              (g_exit_functions_left ? "yes" : "no") +
+              "\r\nwindows they destroyed: " + std::to_string(destroyed) +
+              "\r\nOpenGL calls they made: " + std::to_string(OpenGlCallsCounted()) + "\r\n");
+}
+
+bool WatchTheProcessEnd() {
+  const DWORD length = GetCurrentDirectoryW(MAX_PATH, g_report_path);
+  if (length == 0 || length + 15 >= MAX_PATH) return false;
+  lstrcatW(g_report_path, L"\\end-probe.txt");
+  if (atexit(NoteWhereTheExitFunctionsRun) != 0) return false;
+  const DWORD slot = FlsAlloc(AtProcessEnd);
+  // The callback is called only for a thread whose value is set.
+  return slot != FLS_OUT_OF_INDEXES && FlsSetValue(slot, g_report_path);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  if (!WatchTheProcessEnd() || !RunTheViewer()) return 1;
+  viewer::EndViewerProcess();
 }

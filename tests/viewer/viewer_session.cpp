@@ -463,9 +463,13 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
 
 void AttachedViewerTest::ExpectNothingLeftForTheExitFunctions() {
   EXPECT_FALSE(CloseAndReadSettings().empty()) << "no settings file written";
-  const DWORD code = viewer_.process.ExitCode();
-  EXPECT_EQ(code, 0u) << "the exit functions destroyed " << code / 256
-                      << " of the viewer's windows and made " << code % 256 << " OpenGL calls";
+  EXPECT_EQ(viewer_.process.ExitCode(), 0u);
+  const std::vector<std::string> nothing_left = {"exit functions left to the process's end: no",
+                                                 "windows they destroyed: 0",
+                                                 "OpenGL calls they made: 0"};
+  const std::wstring report = dir_.File(L"end-probe.txt");
+  ASSERT_TRUE(FileExists(report)) << "the probe was not called at the process's end";
+  EXPECT_EQ(SplitLines(ReadTextFile(report)), nothing_left);
 }
 
 POINT AttachedViewerTest::DockedPlace(int side) const {
