@@ -1,8 +1,29 @@
 #include "brisklens-gl/gl_context.h"
 
+#include <cstdio>
+#include <sstream>
+
 #include "brisklens-gl/gl_library.h"
+#include "classlib/sysutils.h"
 
 namespace brisklens_gl {
+
+namespace {
+
+const char* GlString(GLenum name) {
+  return reinterpret_cast<const char*>(GlCall(Gl().glGetString, name));
+}
+
+// GL_EXTENSIONS: names separated by spaces.
+bool HasExtension(const char* extensions, const std::string& name) {
+  std::istringstream list(extensions ? extensions : "");
+  std::string listed;
+  while (list >> listed)
+    if (listed == name) return true;
+  return false;
+}
+
+}  // namespace
 
 PIXELFORMATDESCRIPTOR PixelFormatRecord(int variant, int colour_bits, int depth_bits,
                                         int stencil_bits, int accumulation_bits,
@@ -39,6 +60,20 @@ void ActivateRenderingContext(HDC dc, HGLRC rc) { GlCall(Gl().wglMakeCurrent, dc
 void DestroyRenderingContext(HDC dc, HGLRC rc) {
   GlCall(Gl().wglMakeCurrent, dc, HGLRC(nullptr));
   GlCall(Gl().wglDeleteContext, rc);
+}
+
+std::wstring UnusableOpenGlText() {
+  // GL_VERSION begins with "major.minor"; what follows is the vendor's.
+  const char* version = GlString(GL_VERSION);
+  int major = 0, minor = 0;
+  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return L"";
+  if (major >= 2 || HasExtension(GlString(GL_EXTENSIONS), "GL_ARB_texture_non_power_of_two"))
+    return L"";
+  const char* renderer = GlString(GL_RENDERER);
+  return L"此 OpenGL 不支持 280x280 的纹理（需要 OpenGL 2.0 或 GL_ARB_texture_non_power_of_two "
+         L"扩展），无法显示画面，程序将退出。\n\nGL_RENDERER: " +
+         classlib::AnsiToWide(renderer ? renderer : "") +
+         L"\nGL_VERSION: " + classlib::AnsiToWide(version);
 }
 
 }  // namespace brisklens_gl

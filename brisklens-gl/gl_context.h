@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace brisklens_gl {
 
 // The pixel format record: drawing to a window through OpenGL, RGBA, on the main plane;
@@ -19,5 +21,14 @@ HGLRC CreateRenderingContext(HDC dc, int variant, int colour_bits, int depth_bit
 void ActivateRenderingContext(HDC dc, HGLRC rc);
 // Leaves no context current, then deletes `rc`.
 void DestroyRenderingContext(HDC dc, HGLRC rc);
+
+// With a context current: empty when its OpenGL takes the viewer's 280 x 280 texture, else
+// what the viewer says before it ends, naming that OpenGL (GL_RENDERER and GL_VERSION).
+// A size that is not a power of two is allowed from OpenGL 2.0 on, or with the extension
+// GL_ARB_texture_non_power_of_two; an OpenGL without either refuses the texture, and every
+// frame would draw white squares. That is Windows' own OpenGL 1.1, which a program gets
+// where no graphics driver supplies one (a remote session, a virtual machine without 3D,
+// the basic display driver). Where no version can be read (no context) nothing is judged.
+std::wstring UnusableOpenGlText();
 
 }  // namespace brisklens_gl

@@ -41,6 +41,7 @@ void ResolveOpenGl(HMODULE gl, GlEntryPoints& e) {
   Resolve(gl, "glClearColor", e.glClearColor);
   Resolve(gl, "glMatrixMode", e.glMatrixMode);
   Resolve(gl, "glViewport", e.glViewport);
+  Resolve(gl, "glGetString", e.glGetString);
   Resolve(gl, "wglCreateContext", e.wglCreateContext);
   Resolve(gl, "wglMakeCurrent", e.wglMakeCurrent);
   Resolve(gl, "wglDeleteContext", e.wglDeleteContext);
@@ -68,6 +69,10 @@ const wchar_t* GlLoadFailureText(GlLoadResult result) {
     case GlLoadResult::NoGlu: return L"无法加载 GLU 库 glu32.dll，无法显示画面，程序将退出。";
     default: return L"";
   }
+}
+
+void ShowGlFailure(const std::wstring& text) {
+  MessageBoxW(nullptr, text.c_str(), L"Brisklens for No$gba", MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace brisklens_gl

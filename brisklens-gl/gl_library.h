@@ -9,6 +9,8 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
 namespace brisklens_gl {
 
 struct GlEntryPoints {
@@ -30,6 +32,7 @@ struct GlEntryPoints {
   void(APIENTRY* glClearColor)(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha);
   void(APIENTRY* glMatrixMode)(GLenum mode);
   void(APIENTRY* glViewport)(GLint x, GLint y, GLsizei width, GLsizei height);
+  const GLubyte*(APIENTRY* glGetString)(GLenum name);
   HGLRC(WINAPI* wglCreateContext)(HDC dc);
   BOOL(WINAPI* wglMakeCurrent)(HDC dc, HGLRC rc);
   BOOL(WINAPI* wglDeleteContext)(HGLRC rc);
@@ -63,5 +66,9 @@ GlLoadResult LoadGlLibraries();
 
 // What the program says when a library is missing, in the user's language.
 const wchar_t* GlLoadFailureText(GlLoadResult result);
+// Tells the user, in a message box, why the viewer cannot show anything and ends.
+void ShowGlFailure(const std::wstring& text);
+// The exit code of a viewer that ended for want of a usable OpenGL.
+constexpr int kGlFailureExitCode = 1;
 
 }  // namespace brisklens_gl

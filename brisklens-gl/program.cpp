@@ -15,7 +15,7 @@ bool RunViewer() {
   // OpenGL comes before anything else; without it the viewer cannot show anything.
   const GlLoadResult loaded = LoadGlLibraries();
   if (loaded != GlLoadResult::Loaded) {
-    MessageBoxW(nullptr, GlLoadFailureText(loaded), L"Brisklens for No$gba", MB_OK | MB_ICONSTOP);
+    ShowGlFailure(GlLoadFailureText(loaded));
     return false;
   }
   raster::StartupRasterLibrary();

@@ -1,5 +1,9 @@
 #include "brisklens-gl/unit1.h"
 
+#include <cstdlib>
+
+#include "brisklens-gl/gl_context.h"
+#include "brisklens-gl/gl_library.h"
 #include "brisklens-gl/str_to_int_val.h"
 #include "brisklens-gl/unit3.h"
 #include "brisklens-gl/unit4.h"
@@ -37,8 +41,25 @@ void TForm1::CreatePictureResources() {
 }
 
 // The second window has shown first and made its context; the main window's is made now,
-// so it is the current one when the passes begin.
-void TForm1::StartPictures() { StartRendering(Handle(), 0.0f, ClientWidth(), ClientHeight()); }
+// so it is the current one when the passes begin. Then its OpenGL must take the texture.
+void TForm1::StartPictures() {
+  StartRendering(Handle(), 0.0f, ClientWidth(), ClientHeight());
+  const std::wstring unusable = UnusableOpenGlText();
+  if (!unusable.empty()) EndWithoutUsableOpenGl(unusable);
+}
+
+// An OpenGL that cannot take the texture would show white squares: the viewer says so and
+// ends as it does without an OpenGL library. That is before the first pass and before the
+// settings file is read: the emulator has not been attached, so it stands as it was found
+// (a hidden one would be given back), and the settings file stays as it is.
+void TForm1::EndWithoutUsableOpenGl(const std::wstring& text) {
+  ShowGlFailure(text);
+  RestoreEmulatorWindow();
+  ReleaseEmulatorCanvas();
+  FreePictureResources();
+  viewer::LeaveViewerWindowsToSystem();
+  std::exit(kGlFailureExitCode);
+}
 
 void TForm1::FreePictureResources() {
   CaptureBitmap.reset();

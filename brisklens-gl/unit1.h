@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "brisklens-gl/frame_render.h"
 #include "brisklens-gl/gl_surface.h"
@@ -54,6 +55,7 @@ class TForm1 : public viewer::TViewerForm, public GlMenu, public TGlSurface {
 
  private:
   void BindOwnCommands();
+  [[noreturn]] void EndWithoutUsableOpenGl(const std::wstring& text);
   void CopyEmulatorClient();
   void DrawCursorOverlay();
   // The projections of both windows after their sizes changed.

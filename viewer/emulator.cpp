@@ -93,7 +93,11 @@ void EmulatorAttachment::HideEmulatorWindow() {
   SetWindowLongA(EmulatorWindow, GWL_EXSTYLE, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   SetLayeredWindowAttributes(EmulatorWindow, 0xFFFFFF, 255, LWA_ALPHA);
   ShowWindow(EmulatorWindow, SW_SHOWNORMAL);
-  SetWindowPos(EmulatorWindow, nullptr, -288, 0, 0, 0,
+  // Measured from the leftmost monitor: a monitor left of the primary one (a laptop beside
+  // its external primary monitor) would show a window at x -288 at its right edge. With
+  // one monitor, or none left of the primary, this is x -288.
+  constexpr int kHiddenOffset = 288;
+  SetWindowPos(EmulatorWindow, nullptr, VirtualScreenLeft() - kHiddenOffset, 0, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   EmulatorHidden = true;
 }

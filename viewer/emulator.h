@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "classlib/graphics.h"
@@ -58,6 +59,8 @@ class EmulatorAttachment {
   // takes the device context and children of a known one not yet attached. A new
   // attachment hides the emulator when `hide` (the hide setting) is on.
   void AttachToEmulator(bool hide);
+  // Hides the emulator off every monitor, where it goes on drawing: a layered tool window
+  // 288 pixels left of the leftmost monitor (of VirtualScreenLeft), at y 0.
   void HideEmulatorWindow();
   void RestoreEmulatorWindow();
   // Gives EmulatorCanvas's device context back to its window and frees the canvas and the
@@ -73,6 +76,9 @@ class EmulatorAttachment {
   std::unique_ptr<char[]> CaptionBuffer;
   WINDOWINFO SavedWindowInfo = {};
   bool EmulatorHidden = false;
+  // The left edge of the virtual screen, where the leftmost monitor begins. The tests give
+  // monitor layouts of their own here: their desktops show one monitor only.
+  std::function<int()> VirtualScreenLeft = [] { return GetSystemMetrics(SM_XVIRTUALSCREEN); };
 
  private:
   void BindCanvas(HWND window);

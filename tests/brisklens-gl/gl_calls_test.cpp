@@ -1,6 +1,7 @@
 // The OpenGL calls of the frame path through a recording table in place of the loaded
 // entry points (calls left unset are skipped): the pixel format and its two error boxes,
-// the frame's order, contexts and texture data, and entry points that were not found.
+// the frame's order, contexts and texture data, entry points that were not found, and the
+// OpenGL that cannot take the texture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace {
 std::vector<std::string> g_calls;
 std::vector<std::vector<uint8_t>> g_uploads;  // the texture image at each upload
 PIXELFORMATDESCRIPTOR g_format_asked = {};
+const char* g_gl_strings[3] = {};  // GL_RENDERER, GL_VERSION, GL_EXTENSIONS
 int g_choose_result = 7;
 BOOL g_set_result = TRUE;
 
@@ -33,6 +35,10 @@ void APIENTRY TexImage2D(GLenum, GLint, GLint format, GLsizei w, GLsizei h, GLin
   g_calls.push_back(rgb ? "upload" : "upload ?");
   const uint8_t* bytes = static_cast<const uint8_t*>(pixels);
   g_uploads.emplace_back(bytes, bytes + kTextureBytes);
+}
+const GLubyte* APIENTRY GetString(GLenum name) {
+  const int index = name == GL_RENDERER ? 0 : name == GL_VERSION ? 1 : 2;
+  return reinterpret_cast<const GLubyte*>(g_gl_strings[index]);
 }
 void APIENTRY Begin(GLenum mode) { g_calls.push_back(mode == GL_QUADS ? "quad" : "begin ?"); }
 void APIENTRY Vertex3f(GLfloat, GLfloat, GLfloat) { g_calls.back() += "+"; }
@@ -70,6 +76,7 @@ class GlCalls : public ::testing::Test {
     e.glBindTexture = BindTexture;
     e.glTexImage2D = TexImage2D;
     e.glBegin = Begin;
+    e.glGetString = GetString;
     e.glVertex3f = Vertex3f;
     e.wglCreateContext = CreateContext;
     e.wglMakeCurrent = MakeCurrent;
@@ -168,4 +175,26 @@ TEST_F(GlCalls, MissingEntryPointsAreNeverCalled) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"swap 16", "swap 0"}));
   CloseErrorBoxes(2);
   EXPECT_EQ(CreateRenderingContext(kDc, 0, 32, 24, 0, 0, 0), nullptr);
+}
+
+// Below OpenGL 2.0, without the extension named whole in the list, the viewer cannot take
+// its texture, and says which OpenGL it got: Windows' own, where no driver supplies one;
+// one whose list holds the name only inside longer names.
+TEST_F(GlCalls, AnOpenGlThatCannotTakeTheTextureIsNamed) {
+  struct Row { const char* renderer; const char* version; const char* extensions; };
+  const Row rows[] = {
+      {"GDI Generic", "1.1.0", "GL_WIN_swap_hint GL_EXT_bgra GL_EXT_paletted_texture"},
+      {"Old Card", "1.5.2 Build 77", "GL_ARB_texture_non_power_of_two_hint "
+                                     "XGL_ARB_texture_non_power_of_two"}};
+  for (const Row& row : rows) {
+    g_gl_strings[0] = row.renderer;
+    g_gl_strings[1] = row.version;
+    g_gl_strings[2] = row.extensions;
+    const std::string name = std::string("\n\nGL_RENDERER: ") + row.renderer +
+                             "\nGL_VERSION: " + row.version;
+    EXPECT_EQ(UnusableOpenGlText(),
+              L"此 OpenGL 不支持 280x280 的纹理（需要 OpenGL 2.0 或 "
+              L"GL_ARB_texture_non_power_of_two 扩展），无法显示画面，程序将退出。" +
+                  std::wstring(name.begin(), name.end()));
+  }
 }

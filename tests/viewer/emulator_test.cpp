@@ -1,8 +1,10 @@
 // The emulator link against real windows: the 15-character caption test, enumeration at
-// start-up, attaching under the pointer, hiding and restoring the emulator window, and
-// the frame rectangles of every offset and border trim checked in the copied pixels.
+// start-up, attaching under the pointer, hiding (off every monitor of a layout) and
+// restoring the emulator window, and the frame rectangles of every offset and border trim
+// checked in the copied pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,6 +159,47 @@ TEST(EmulatorAttachment, HideMovesTheEmulatorOffScreenAndRestorePutsItBack) {
   SetWindowPos(window, nullptr, 1000, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   attachment.RestoreEmulatorWindow();
   EXPECT_EQ(WindowRect(window).left, 1000);
+}
+
+// Hidden means off every monitor: 288 pixels left of the leftmost one, at y 0, whatever
+// the layout; the restore puts the emulator back. The test desktops show one monitor only,
+// so each layout is given through the attachment's VirtualScreenLeft as Windows reports it
+// (the left edge of the monitors' union); the first and the third keep today's x -288.
+TEST(EmulatorAttachment, HiddenOffEveryMonitorOfTheLayoutAndBackAtTheRestore) {
+  struct Row { const char* layout; std::vector<RECT> monitors; };
+  const RECT primary = {0, 0, 1920, 1080};
+  const Row rows[] = {{"one monitor", {primary}},
+                      {"one left of the primary", {primary, {-1920, 0, 0, 1080}}},
+                      {"one above it", {primary, {0, -1080, 1920, 0}}},
+                      {"one left and lower", {primary, {-1280, 400, 0, 1424}}}};
+  TempDir dir;
+  Standin emulator = Standin::Start(dir, StandinAt(1100, 40));
+  HWND window = emulator.window();
+  ASSERT_TRUE(window);
+  const RECT original = WindowRect(window);
+  EmulatorAttachment attachment;
+  attachment.AllocateCaptionBuffer();
+  attachment.FindRunningEmulator();
+  attachment.AttachToEmulator(false);
+  ASSERT_TRUE(attachment.Attached);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.layout);
+    LONG leftmost = 0;
+    for (const RECT& monitor : row.monitors) leftmost = std::min(leftmost, monitor.left);
+    attachment.VirtualScreenLeft = [leftmost] { return int(leftmost); };
+    attachment.HideEmulatorWindow();
+    const RECT hidden = WindowRect(window);
+    EXPECT_EQ(std::vector<LONG>({hidden.left, hidden.top}), std::vector<LONG>({leftmost - 288, 0}));
+    for (const RECT& monitor : row.monitors) {
+      RECT shown;
+      EXPECT_FALSE(IntersectRect(&shown, &hidden, &monitor))
+          << "seen on the monitor at " << monitor.left << "," << monitor.top;
+    }
+    attachment.RestoreEmulatorWindow();
+    const RECT restored = WindowRect(window);
+    EXPECT_EQ(std::vector<LONG>({restored.left, restored.top}),
+              std::vector<LONG>({original.left, original.top}));
+  }
 }
 
 TEST(FrameRects, EveryOffsetAndBorderTrimSelectsItsEmulatorPixels) {
