@@ -181,20 +181,30 @@ TEST_F(GlCalls, MissingEntryPointsAreNeverCalled) {
 // its texture, and says which OpenGL it got: Windows' own, where no driver supplies one;
 // one whose list holds the name only inside longer names.
 TEST_F(GlCalls, AnOpenGlThatCannotTakeTheTextureIsNamed) {
-  struct Row { const char* renderer; const char* version; const char* extensions; };
+  struct Row { const char* renderer; const char* version; const char* extensions; bool usable; };
   const Row rows[] = {
-      {"GDI Generic", "1.1.0", "GL_WIN_swap_hint GL_EXT_bgra GL_EXT_paletted_texture"},
+      // Windows' own OpenGL, where no driver supplies one.
+      {"GDI Generic", "1.1.0", "GL_WIN_swap_hint GL_EXT_bgra GL_EXT_paletted_texture", false},
+      // The extension's name only inside longer names.
       {"Old Card", "1.5.2 Build 77", "GL_ARB_texture_non_power_of_two_hint "
-                                     "XGL_ARB_texture_non_power_of_two"}};
+                                     "XGL_ARB_texture_non_power_of_two", false},
+      // The extension as a whole name, first or last in the list.
+      {"Old Card", "1.5.2", "GL_ARB_texture_non_power_of_two GL_EXT_bgra", true},
+      {"Old Card", "1.4", "GL_EXT_bgra GL_ARB_texture_non_power_of_two", true},
+      // Version 2.0 and later take the texture without it.
+      {"Mesa", "2.0", "", true},
+      {"llvmpipe", "4.5 (Compatibility Profile) Mesa 22.3.6", "GL_EXT_bgra", true}};
   for (const Row& row : rows) {
     g_gl_strings[0] = row.renderer;
     g_gl_strings[1] = row.version;
     g_gl_strings[2] = row.extensions;
     const std::string name = std::string("\n\nGL_RENDERER: ") + row.renderer +
                              "\nGL_VERSION: " + row.version;
-    EXPECT_EQ(UnusableOpenGlText(),
-              L"此 OpenGL 不支持 280x280 的纹理（需要 OpenGL 2.0 或 "
-              L"GL_ARB_texture_non_power_of_two 扩展），无法显示画面，程序将退出。" +
-                  std::wstring(name.begin(), name.end()));
+    const std::wstring expected =
+        row.usable ? L""
+                   : L"此 OpenGL 不支持 280x280 的纹理（需要 OpenGL 2.0 或 "
+                     L"GL_ARB_texture_non_power_of_two 扩展），无法显示画面，程序将退出。" +
+                         std::wstring(name.begin(), name.end());
+    EXPECT_EQ(UnusableOpenGlText(), expected) << row.version << " / " << row.extensions;
   }
 }

@@ -85,8 +85,8 @@ void CountEach(Entries&... entries) {
 #define END_PROBE_GL_ENTRY_POINTS                                                           \
   glBindTexture, glTexParameteri, glTexImage2D, glLoadIdentity, glTranslatef, glBegin,      \
       glTexCoord2f, glVertex3f, glEnd, glDisable, glEnable, glShadeModel, glClearColor,     \
-      glMatrixMode, glViewport, wglCreateContext, wglMakeCurrent, wglDeleteContext,         \
-      gluPerspective, ChoosePixelFormat, SetPixelFormat, SwapBuffers
+      glMatrixMode, glViewport, glGetString, wglCreateContext, wglMakeCurrent,              \
+      wglDeleteContext, gluPerspective, ChoosePixelFormat, SetPixelFormat, SwapBuffers
 
 // From now on every call of the table is counted, and none reaches OpenGL.
 void CountOpenGlCalls() {
