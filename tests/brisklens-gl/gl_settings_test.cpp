@@ -61,9 +61,11 @@ TEST_F(GlSettings, AFileOfOneScreenDockedLeftHidesTheSecondWindowOnTheLeft) {
   EXPECT_EQ(written[2] + "," + written[3] + " " + written[5], "316,300 ddd");
 }
 
-// Each row's Menu.txt is the same damaged content as its Set.conf, except the last, a whole
-// menu text in the users' code page that gives the rotation submenu and its item "left"
-// access keys: typed into the open menu they turn the view; other texts choose nothing.
+// Each row's Menu.txt is the same damaged content as its Set.conf, except the last two, a
+// whole menu text in the users' code page that gives the rotation submenu and its item
+// "left" access keys: typed into the open menu they turn the view; other texts choose
+// nothing. The last row runs the viewer, and the emulator it starts, in a folder named in
+// Chinese.
 TEST(GlSettingsDamaged, AnyFileLeavesTheViewerSetUpAndTheFileWrittenWhole) {
   std::string binary;
   for (int round = 0; round < 4; ++round)
