@@ -126,7 +126,8 @@ class TApplication : public TObject {
     form->DoCreate();
   }
   // Shows the main form (and the application's window when that has the task-bar button)
-  // and handles messages until the application ends.
+  // and handles messages until the application ends, with the system's timer resolution
+  // at 1 ms meanwhile, so that sleeps and timers last what they ask for.
   void Run();
   // Handles one message, or, with none waiting, runs the idle event and, if it is done,
   // waits for the next message.

@@ -105,7 +105,58 @@ bool SaveNewBmp(const std::wstring& name, const DibImage& image) {
   return written;
 }
 
+template <class Function>
+Function SystemFunction(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// Maps both corners of `rect`; false, with `rect` unchanged, when either cannot be mapped.
+bool MapCorners(HWND window, BOOL(WINAPI* map)(HWND, POINT*), RECT& rect) {
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  if (!map(window, &corners[0]) || !map(window, &corners[1])) return false;
+  rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  return true;
+}
+
 }  // namespace
+
+const DpiFunctions& SystemDpiFunctions() {
+  static const DpiFunctions functions = {
+      GetWindowRect,
+      SystemFunction<decltype(DpiFunctions::set_thread_dpi_awareness_context)>(
+          "SetThreadDpiAwarenessContext"),
+      SystemFunction<decltype(DpiFunctions::logical_to_physical_point_for_per_monitor_dpi)>(
+          "LogicalToPhysicalPointForPerMonitorDPI"),
+      LogicalToPhysicalPoint,
+  };
+  return functions;
+}
+
+RECT PhysicalWindowRect(HWND window, const DpiFunctions& functions) {
+  RECT rect = {0, 0, 0, 0};
+  // Wine does not scale the windows of programs that are not DPI-aware: there every way
+  // gives the rectangle GetWindowRect gives, and only a test with stand-ins for these
+  // calls shows the mapping.
+  //
+  // Only this call runs per-monitor aware; the program stays as it is (its windows keep
+  // the system's scaling).
+  if (functions.set_thread_dpi_awareness_context) {
+    const DPI_AWARENESS_CONTEXT previous =
+        functions.set_thread_dpi_awareness_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+    if (previous) {
+      const BOOL got = functions.get_window_rect(window, &rect);
+      functions.set_thread_dpi_awareness_context(previous);
+      if (got) return rect;
+    }
+  }
+  if (!functions.get_window_rect(window, &rect)) return RECT{0, 0, 0, 0};
+  for (auto map : {functions.logical_to_physical_point_for_per_monitor_dpi,
+                   functions.logical_to_physical_point}) {
+    if (map && MapCorners(window, map, rect)) break;
+  }
+  return rect;
+}
 
 std::wstring GetShellFolder(const wchar_t* value_name) {
   HKEY key = nullptr;

@@ -62,9 +62,7 @@ void TForm1::BlockBorderSizing(TMessage& message) {
 }
 
 void TForm1::TakeShot() {
-  RECT window = {};
-  GetWindowRect(Handle(), &window);
-  TakeScreenshot(window, PictureFolder, LastShotTick);
+  TakeScreenshot(PhysicalWindowRect(Handle()), PictureFolder, LastShotTick);
 }
 
 void TForm1::miHorzAlignClick(TObject*) {

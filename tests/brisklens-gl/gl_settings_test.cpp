@@ -61,9 +61,11 @@ TEST_F(GlSettings, AFileOfOneScreenDockedLeftHidesTheSecondWindowOnTheLeft) {
   EXPECT_EQ(written[2] + "," + written[3] + " " + written[5], "316,300 ddd");
 }
 
-// Each row's Menu.txt is the same damaged content as its Set.conf, except the last, a whole
-// menu text in the users' code page that gives the rotation submenu and its item "left"
-// access keys: typed into the open menu they turn the view; other texts choose nothing.
+// Each row's Menu.txt is the same damaged content as its Set.conf, except the last two, a
+// whole menu text in the users' code page that gives the rotation submenu and its item
+// "left" access keys: typed into the open menu they turn the view; other texts choose
+// nothing. The last row runs the viewer, and the emulator it starts, in a folder named in
+// Chinese.
 TEST(GlSettingsDamaged, AnyFileLeavesTheViewerSetUpAndTheFileWrittenWhole) {
   std::string binary;
   for (int round = 0; round < 4; ++round)
@@ -84,6 +86,7 @@ TEST(GlSettingsDamaged, AnyFileLeavesTheViewerSetUpAndTheFileWrittenWhole) {
     std::string content, menu_text;
     std::vector<std::string> written;
     int main_width, width_after_keys;
+    const wchar_t* folder_name_end = L"";  // of the folder the viewer runs in
   };
   const Row rows[] = {
       {"empty", "", "", {"0", "384", "0", "0", "sm", "ddd", "1280800", "normal", "cursor", "60",
@@ -98,11 +101,17 @@ TEST(GlSettingsDamaged, AnyFileLeavesTheViewerSetUpAndTheFileWrittenWhole) {
                                  "cursor", "50", "have", "show", "top"}, 461, 461},
       {"whole menu text", "", menu_text, {"0", "384", "0", "-128", "sm", "ddd", "1280800", "left",
                                           "nocursor", "60", "have", "show", "top"}, 512, 384},
+      // In a folder whose name ends as a new folder's name on Chinese Windows.
+      {"in a folder named in Chinese",
+       "0\r\n384\r\n0\r\n0\r\nsm\r\nddd\r\n1280800\r\nnormal\r\ncursor\r\n50\r\nhave\r\n"
+       "show\r\ntop\r\n",
+       menu_text, {"0", "384", "0", "-128", "sm", "ddd", "1280800", "left", "nocursor", "50",
+                   "have", "show", "top"}, 512, 384, L" 新建文件夹"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ParkPointer();
-    TempDir dir;
+    TempDir dir(row.folder_name_end);
     ASSERT_TRUE(WriteTextFile(dir.File(L"Set.conf"), row.content));
     ASSERT_TRUE(WriteTextFile(dir.File(L"Menu.txt"), row.menu_text));
     ASSERT_TRUE(Standin::Install(dir, L"no$gba.exe", EmulatorOptions()));

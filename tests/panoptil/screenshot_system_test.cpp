@@ -84,7 +84,8 @@ bool ReadBmp(const std::wstring& path, BmpFile& bmp) {
 
 TEST(MagnifierScreenshot, NumberedGuardedAndShowingTheWindow) {
   TempDir dir;
-  TempDir pictures;
+  // Named as the picture folder is on Chinese Windows.
+  TempDir pictures(L" 我的图片");
   PictureFolderValue value(pictures.path());
   ASSERT_TRUE(systest::WriteTextFile(pictures.File(L"1.bmp"), "keep"));
   Magnifier magnifier;

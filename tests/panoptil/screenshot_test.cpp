@@ -1,5 +1,11 @@
-// Screenshot names, the picture folder value and saves that never overwrite.
+// Screenshot names, the picture folder value, saves that never overwrite, and the area of
+// the window a shot takes.
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "panoptil/screenshot.h"
 #include "tools/systest/systest.h"
@@ -90,6 +96,101 @@ TEST(ShotSave, OneSecondGuard) {
   }
   last_tick = GetTickCount() - 1000;
   EXPECT_EQ(TakeScreenshot(rect, folder, last_tick), folder + L"1.bmp");
+}
+
+// The display as Windows shows it to a program that is not DPI-aware, with stand-ins for
+// the calls of DpiFunctions (Wine scales nothing): each monitor is scaled down about its
+// own top-left corner, and a per-monitor aware thread sees physical pixels.
+struct ScaledMonitor {
+  RECT physical;
+  int percent;
+};
+struct ScaledDisplay {
+  std::vector<ScaledMonitor> monitors;
+  RECT window;  // physical
+  DPI_AWARENESS_CONTEXT context = DPI_AWARENESS_CONTEXT_UNAWARE;
+};
+ScaledDisplay* g_display = nullptr;
+
+const ScaledMonitor& WindowMonitor() {
+  for (const ScaledMonitor& monitor : g_display->monitors) {
+    const POINT corner = {g_display->window.left, g_display->window.top};
+    if (PtInRect(&monitor.physical, corner)) return monitor;
+  }
+  return g_display->monitors.front();
+}
+// Physical to logical (`to_logical`) or back, about the window's monitor's corner.
+LONG Scale(LONG value, LONG origin, bool to_logical) {
+  const int percent = WindowMonitor().percent;
+  return origin + (to_logical ? (value - origin) * 100 / percent : (value - origin) * percent / 100);
+}
+POINT ScalePoint(POINT point, bool to_logical) {
+  const RECT& monitor = WindowMonitor().physical;
+  return {Scale(point.x, monitor.left, to_logical), Scale(point.y, monitor.top, to_logical)};
+}
+
+BOOL WINAPI StandInGetWindowRect(HWND, RECT* rect) {
+  *rect = g_display->window;
+  if (g_display->context == DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) return TRUE;
+  const POINT top_left = ScalePoint({rect->left, rect->top}, true);
+  const POINT bottom_right = ScalePoint({rect->right, rect->bottom}, true);
+  *rect = {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+  return TRUE;
+}
+DPI_AWARENESS_CONTEXT WINAPI StandInSetContext(DPI_AWARENESS_CONTEXT context) {
+  std::swap(context, g_display->context);
+  return context;
+}
+BOOL WINAPI StandInToPhysical(HWND, POINT* point) {
+  *point = ScalePoint(*point, false);
+  return TRUE;
+}
+// Windows 8.1 and later: the system-wide mapping maps nothing.
+BOOL WINAPI StandInNoMapping(HWND, POINT*) { return TRUE; }
+
+std::string Text(const RECT& rect) {
+  return std::to_string(rect.left) + "," + std::to_string(rect.top) + " - " +
+         std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+}
+
+TEST(ShotArea, TheWindowInPhysicalPixelsAtAnyScalingOnAnyMonitor) {
+  const RECT full_hd = {0, 0, 1920, 1080};
+  struct Row {
+    const char* name;
+    std::vector<ScaledMonitor> monitors;
+    RECT window;
+  } rows[] = {
+      {"100 %", {{full_hd, 100}}, {100, 40, 612, 464}},
+      {"125 %", {{full_hd, 125}}, {125, 250, 765, 730}},
+      {"150 %", {{{0, 0, 2880, 1620}, 150}}, {150, 300, 918, 876}},
+      {"200 %", {{{0, 0, 3840, 2160}, 200}}, {200, 400, 1224, 1168}},
+      {"right of the primary at 150 %",
+       {{full_hd, 100}, {{1920, 0, 4480, 1440}, 150}},
+       {2220, 150, 2988, 726}},
+      {"left of the primary at 175 %",
+       {{{0, 0, 2560, 1440}, 125}, {{-3360, -210, 0, 1680}, 175}},
+       {-2660, 140, -1792, 1400}},
+  };
+  // Windows 10 1607 and later offer every call; 8.1 and early 10 no thread context; Vista
+  // to 8 only the system-wide mapping, for one monitor (then the same about the corner).
+  const DpiFunctions systems[] = {
+      {StandInGetWindowRect, StandInSetContext, StandInToPhysical, StandInNoMapping},
+      {StandInGetWindowRect, nullptr, StandInToPhysical, StandInNoMapping},
+      {StandInGetWindowRect, nullptr, nullptr, StandInToPhysical},
+  };
+  const HWND window = HWND(1);
+  for (const Row& row : rows) {
+    for (size_t system = 0; system < std::size(systems); ++system) {
+      if (system == 2 && row.monitors.size() > 1) continue;
+      ScaledDisplay display = {row.monitors, row.window};
+      g_display = &display;
+      const RECT got = PhysicalWindowRect(window, systems[system]);
+      g_display = nullptr;
+      EXPECT_EQ(Text(got), Text(row.window)) << row.name << ", system " << system;
+      EXPECT_EQ(display.context, DPI_AWARENESS_CONTEXT_UNAWARE) << row.name << ", system "
+                                                                << system;
+    }
+  }
 }
 
 }  // namespace

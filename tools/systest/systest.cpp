@@ -62,14 +62,14 @@ std::wstring BinaryDir() {
 
 std::wstring ProgramPath(const std::wstring& file_name) { return BinaryDir() + L"\\" + file_name; }
 
-TempDir::TempDir() {
+TempDir::TempDir(const std::wstring& name_end) {
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
   static LONG counter = 0;
   for (;;) {
     wchar_t name[64];
     swprintf(name, 64, L"systest-%lu-%ld", GetCurrentProcessId(), InterlockedIncrement(&counter));
-    path_ = std::wstring(base) + name;
+    path_ = std::wstring(base) + name + name_end;
     if (CreateDirectoryW(path_.c_str(), nullptr)) break;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }

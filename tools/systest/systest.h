@@ -32,10 +32,11 @@ std::wstring BinaryDir();
 // The full path of a built program, for example ProgramPath(L"standin.exe").
 std::wstring ProgramPath(const std::wstring& file_name);
 
-// A fresh, empty folder under the system's temp folder, removed with its content at the end.
+// A fresh, empty folder under the system's temp folder, removed with its content at the end;
+// `name_end` ends its name.
 class TempDir {
  public:
-  TempDir();
+  explicit TempDir(const std::wstring& name_end = L"");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
