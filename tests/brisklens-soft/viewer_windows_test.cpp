@@ -45,13 +45,16 @@ TEST_F(ViewerWindows, TheDraggedSecondWindowStaysUnderThePointerWhileTheMainSnap
 }
 
 // A drag that loses the mouse without a release is over, in either window, whether the
-// window holds the mouse itself (no filter) or its picture does (a filter).
+// window holds the mouse itself (no filter) or its picture does (a filter); so is one of
+// the picture pressed with the right button, which the picture does not take the mouse for
+// by itself, released off it.
 TEST_F(ViewerWindows, ADragThatLosesTheMouseEnds) {
   ExpectDragsEndWhenTheyLoseTheMouse();
   constexpr int kFilterSubmenu = 2, kFastLinear = 1;
   Choose(kFilterSubmenu, kFastLinear);
   SCOPED_TRACE("with a filter");
   ExpectDragsEndWhenTheyLoseTheMouse();
+  ExpectARightPressReleasedElsewhereEndsTheDrag();
 }
 
 // The main window is the viewer's one window on the task bar; minimised, it takes the

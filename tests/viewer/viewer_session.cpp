@@ -431,13 +431,7 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
         << "the second window kept the mouse";
     ParkPointer();
     MouseButton(false, false);
-    PlaceMainWindow(200, 520);
-    EXPECT_TRUE(WaitUntil([&] {
-      const RECT now = WindowRect(second);
-      return now.left == DockedPlace(0).x && now.top == DockedPlace(0).y;
-    })) << "the second window stays at " << WindowRect(second).left << ","
-        << WindowRect(second).top << ", expected docked above the main window at "
-        << DockedPlace(0).x << "," << DockedPlace(0).y;
+    ExpectTheMoveLoopTakesTheSecondWindowAlong();
   }
   {
     SCOPED_TRACE("the main window's two-button drag");
@@ -459,6 +453,32 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
                   << before.left << "," << before.top << " to " << WindowRect(main).left << ","
                   << WindowRect(main).top;
   }
+}
+
+void AttachedViewerTest::ExpectARightPressReleasedElsewhereEndsTheDrag() {
+  const HWND second = viewer_.second;
+  PlaceMainWindow(450, 500);
+  const POINT at = {WindowRect(second).left + 100, WindowRect(second).top + 100};
+  PlacePointer(at.x, at.y);
+  if (!PointerRestsOn(second, at)) ADD_FAILURE() << "pointer not on the second window";
+  MouseButton(true, true);
+  EXPECT_TRUE(WaitUntil([&] { return HoldsTheMouse(second); }))
+      << "the second window does not hold the mouse for a right press";
+  ParkPointer();
+  MouseButton(true, false);
+  EXPECT_TRUE(WaitUntil([&] { return CaptureOf(second) == nullptr; }));
+  ExpectTheMoveLoopTakesTheSecondWindowAlong();
+}
+
+void AttachedViewerTest::ExpectTheMoveLoopTakesTheSecondWindowAlong() {
+  const HWND second = viewer_.second;
+  PlaceMainWindow(200, 520);
+  EXPECT_TRUE(WaitUntil([&] {
+    const RECT now = WindowRect(second);
+    return now.left == DockedPlace(0).x && now.top == DockedPlace(0).y;
+  })) << "the second window stays at " << WindowRect(second).left << ","
+      << WindowRect(second).top << ", expected docked above the main window at "
+      << DockedPlace(0).x << "," << DockedPlace(0).y;
 }
 
 void AttachedViewerTest::ExpectNothingLeftForTheExitFunctions() {

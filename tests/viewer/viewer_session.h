@@ -167,6 +167,13 @@ class AttachedViewerTest : public ::testing::Test {
   // docked. Then the same with the main window's two-button drag: once the mouse is taken
   // from it, the main window no longer follows the pointer.
   void ExpectDragsEndWhenTheyLoseTheMouse();
+  // A right press on the second window's picture, the pointer moved off it and the button
+  // released over the desktop: the drag is over, and the main window, moved by the
+  // system's move loop, takes the second window along, docked.
+  void ExpectARightPressReleasedElsewhereEndsTheDrag();
+  // The main window, moved by the system's move loop, takes the second window along,
+  // docked above it: the second window's drag is over.
+  void ExpectTheMoveLoopTakesTheSecondWindowAlong();
   // Closes an end probe's viewer (kSoftEndProbe, kGlEndProbe) as the user would: it ends
   // within a second with its settings file written, and the exit functions, run where the
   // process would end, took down none of its windows and made no OpenGL call.
