@@ -481,6 +481,52 @@ void AttachedViewerTest::ExpectTheMoveLoopTakesTheSecondWindowAlong() {
       << DockedPlace(0).x << "," << DockedPlace(0).y;
 }
 
+void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
+  constexpr DWORD kQuietMs = 1500;
+  const HWND main = viewer_.main;
+  auto touches = [&] {  // every touch message the emulator got, in order
+    std::vector<LogEntry> all;
+    for (const LogEntry& entry : ReadInputLog(emulator_.log_path()))
+      if (entry.window == "touch") all.push_back(entry);
+    return all;
+  };
+  const size_t presses = Touches(WM_LBUTTONDOWN).size();
+  const size_t releases = Touches(WM_LBUTTONUP).size();
+  MoveTo(main, 100, 51);
+  MouseButton(false, true);
+  ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, presses + 1));
+  ASSERT_TRUE(WaitUntil([&] { return HoldsTheMouse(main); }));
+  // At scale 2 the pointer at client (120, 71) is touch point (60, 36).
+  constexpr uint32_t kLastPoint = 0x0024003C;
+  MoveTo(main, 120, 71);
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<LogEntry> all = touches();
+    return all.back().message == WM_MOUSEMOVE && all.back().lparam == kLastPoint;
+  })) << "the move did not reach the emulator";
+  SendMessageW(CaptureOf(main), WM_CANCELMODE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }))
+      << "the main window kept the mouse";
+  ParkPointer();
+  MouseButton(false, false);
+  EXPECT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONUP, releases + 1))
+      << "the touch is never released";
+  EXPECT_FALSE(WaitUntil([&] { return Touches(WM_LBUTTONUP).size() > releases + 1; }, kQuietMs))
+      << "released more than once";
+  const LogEntry last = touches().back();
+  EXPECT_EQ(last.message, UINT(WM_LBUTTONUP));
+  EXPECT_EQ(last.lparam, kLastPoint) << "0x" << std::hex << last.lparam;
+
+  const size_t before_menu = touches().size();
+  const POINT at = ScreenPoint(main, 150, 120);
+  MouseButtonAt(at.x, at.y, true, true);
+  ASSERT_TRUE(WaitUntil([&] { return OpenMenu() != nullptr; })) << "no menu";
+  EXPECT_FALSE(WaitUntil([&] { return touches().size() != before_menu; }, kQuietMs))
+      << "the menu taking the mouse sent 0x" << std::hex << touches().back().message;
+  MouseButton(true, false);
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == nullptr; }));
+}
+
 void AttachedViewerTest::ExpectNothingLeftForTheExitFunctions() {
   EXPECT_FALSE(CloseAndReadSettings().empty()) << "no settings file written";
   const DWORD code = viewer_.process.ExitCode();

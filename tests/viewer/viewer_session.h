@@ -174,6 +174,11 @@ class AttachedViewerTest : public ::testing::Test {
   // The main window, moved by the system's move loop, takes the second window along,
   // docked above it: the second window's drag is over.
   void ExpectTheMoveLoopTakesTheSecondWindowAlong();
+  // A touch on the main window loses the mouse: pressed and moved, the window holding the
+  // mouse is sent WM_CANCELMODE and the button goes up over the desktop. The emulator's
+  // log then ends with one touch release at the last point moved to. A right press that
+  // opens the popup menu, which takes the mouse too, sends nothing.
+  void ExpectATouchThatLosesTheMouseIsReleased();
   // Closes an end probe's viewer (kSoftEndProbe, kGlEndProbe) as the user would: it ends
   // within a second with its settings file written, and the exit functions, run where the
   // process would end, took down none of its windows and made no OpenGL call.
