@@ -110,12 +110,21 @@ void TViewerForm::WMWindowPosChanged(TMessage& message) {
   minimized_ = minimized;
 }
 
+// The end of the session (a log-off, a shut-down) is a close: the system ends the process
+// as soon as WM_ENDSESSION has returned, with no close and no exit of its own after it, so
+// the settings are written and the emulator is given back here. Should the process live on
+// after all, the viewer ends as after any close; the close that may still come finds its
+// work done.
 void TViewerForm::WndProc(TMessage& message) {
-  if (message.Msg == WM_WINDOWPOSCHANGED) {
-    WMWindowPosChanged(message);
-    return;
+  switch (message.Msg) {
+    case WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); return;
+    case WM_QUERYENDSESSION: message.Result = TRUE; return;
+    case WM_ENDSESSION:
+      if (message.WParam) Close();
+      message.Result = 0;
+      return;
+    default: TForm::WndProc(message); return;
   }
-  TForm::WndProc(message);
 }
 
 // ---- Input ----

@@ -527,6 +527,44 @@ void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
   EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == nullptr; }));
 }
 
+void AttachedViewerTest::ExpectEachEndOfTheSessionIsAClose(int emulator, int hide, int speed,
+                                                          const std::vector<SessionEnd>& ends) {
+  NoteEmulatorPlace();
+  for (size_t k = 0; k < ends.size() && !HasFailure(); ++k) {
+    const SessionEnd& end = ends[k];
+    SCOPED_TRACE(end.ended_at_return ? "ended the moment the call returns"
+                                     : "left to end by itself");
+    if (k > 0) {
+      // The viewer places its windows as the file says, then attaches and hides the
+      // emulator; only then does a click land where it is meant to.
+      ASSERT_TRUE(viewer_.Start(dir_.path()));
+      ASSERT_TRUE(EmulatorHidden());
+      ASSERT_TRUE(Becomes([&] { return WindowRect(viewer_.main).left; }, ends[k - 1].main_place.x));
+      ASSERT_TRUE(BringToFront(viewer_.main));
+    }
+    Choose(emulator, hide);
+    ASSERT_TRUE(EmulatorHidden());
+    Choose(speed, end.speed_item);
+    PlaceMainWindow(end.main_place.x, end.main_place.y);
+    DWORD_PTR answer = FALSE;
+    EXPECT_TRUE(SendMessageTimeoutW(viewer_.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                    SMTO_NORMAL, kDefaultTimeoutMs, &answer));
+    EXPECT_EQ(answer, DWORD_PTR(TRUE)) << "the viewer refuses to end the session";
+    ASSERT_TRUE(SendMessageTimeoutW(viewer_.main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                    SMTO_NORMAL, kDefaultTimeoutMs, &answer))
+        << "WM_ENDSESSION does not return";
+    if (end.ended_at_return) {
+      TerminateProcess(viewer_.process.handle(), 1);
+      EXPECT_TRUE(viewer_.process.WaitForExit());
+    } else {
+      PostMessageW(viewer_.main, WM_CLOSE, 0, 0);
+      EXPECT_TRUE(EndsPromptly(viewer_.process));
+    }
+    EXPECT_EQ(SplitLines(ReadTextFile(dir_.File(viewer_.program().settings_file))), end.settings);
+    EXPECT_TRUE(EmulatorBack());
+  }
+}
+
 void AttachedViewerTest::ExpectNothingLeftForTheExitFunctions() {
   EXPECT_FALSE(CloseAndReadSettings().empty()) << "no settings file written";
   const DWORD code = viewer_.process.ExitCode();

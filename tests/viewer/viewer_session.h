@@ -179,6 +179,23 @@ class AttachedViewerTest : public ::testing::Test {
   // log then ends with one touch release at the last point moved to. A right press that
   // opens the popup menu, which takes the mouse too, sends nothing.
   void ExpectATouchThatLosesTheMouseIsReleased();
+  // One end of the session: the user hides the emulator (item `hide` of submenu `emulator`
+  // of the popup menu), chooses item `speed_item` of submenu `speed` and moves the main
+  // window to `main_place` by the system's move loop; the system asks the main window
+  // (WM_QUERYENDSESSION, to be answered TRUE) and ends the session there (WM_ENDSESSION,
+  // TRUE). With `ended_at_return` the process is ended the moment that call returns, as
+  // the system does; else it is left to end by itself, a close coming late. Either way the
+  // settings file then holds `settings`, and the emulator is back in style and place.
+  struct SessionEnd {
+    bool ended_at_return;
+    POINT main_place;
+    int speed_item;
+    std::vector<std::string> settings;
+  };
+  // The ends in turn, each but the first with the viewer started again from the settings
+  // file the one before wrote.
+  void ExpectEachEndOfTheSessionIsAClose(int emulator, int hide, int speed,
+                                         const std::vector<SessionEnd>& ends);
   // Closes an end probe's viewer (kSoftEndProbe, kGlEndProbe) as the user would: it ends
   // within a second with its settings file written, and the exit functions, run where the
   // process would end, took down none of its windows and made no OpenGL call.
