@@ -162,15 +162,15 @@ class TViewerForm : public classlib::TForm, public EmulatorAttachment {
   void ChooseResolution(int index);
   void ChooseSpeed(int speed);
   void ChooseBorder(int border);
-  // Posts the touch release at the last touch point; `state` is the touch's state after.
   enum class TouchState { kUp, kDown, kTakenAway };
+  // Posts the touch release at the last touch point; `state` is the touch's state after.
   void ReleaseTouch(TouchState state);
 
   const TViewerDesign& design_;
   bool closed_ = false;
   bool minimized_ = false;  // the main window, at its last change of place
   // kDown from a posted touch press to the next release; kTakenAway once the mouse was
-  // taken from a touch (and it was released), until the next press or release.
+  // taken from a touch (and the touch released), until the next touch press or release.
   TouchState touch_ = TouchState::kUp;
 };
 
