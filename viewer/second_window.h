@@ -2,7 +2,9 @@
 // mode and is dragged with any button. A press remembers where it was grabbed; moving
 // with the left button held moves the window by the pointer's travel; `Dragging` (set from
 // the press to the release, or until the window loses the mouse) tells the frame loop to
-// snap the main window to it. Nothing is forwarded to the emulator from this window.
+// snap the main window to it. The window pressed, or its picture, holds the mouse for any
+// button until all are up, so that every drag ends, wherever the button goes up. Nothing
+// is forwarded to the emulator from this window.
 #pragma once
 
 #include <windows.h>

@@ -110,12 +110,21 @@ void TViewerForm::WMWindowPosChanged(TMessage& message) {
   minimized_ = minimized;
 }
 
+// The end of the session (a log-off, a shut-down) is a close: the system ends the process
+// as soon as WM_ENDSESSION has returned, with no close and no exit of its own after it, so
+// the settings are written and the emulator is given back here. Should the process live on
+// after all, the viewer ends as after any close; the close that may still come finds its
+// work done.
 void TViewerForm::WndProc(TMessage& message) {
-  if (message.Msg == WM_WINDOWPOSCHANGED) {
-    WMWindowPosChanged(message);
-    return;
+  switch (message.Msg) {
+    case WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); return;
+    case WM_QUERYENDSESSION: message.Result = TRUE; return;
+    case WM_ENDSESSION:
+      if (message.WParam) Close();
+      message.Result = 0;
+      return;
+    default: TForm::WndProc(message); return;
   }
-  TForm::WndProc(message);
 }
 
 // ---- Input ----
@@ -139,6 +148,7 @@ void TViewerForm::FormMouseDown(TObject*, TMouseButton, TShiftState shift, int x
     LastTouchPoint = MapTouchPoint(x, y, ScaleX, ScaleY, Menu().CheckedRotation(),
                                    design_.press_correction);
     ForwardTouch(TouchWindow, WM_LBUTTONDOWN, LastTouchPoint);
+    touch_ = TouchState::kDown;
   }
   if (!Dragging && (shift & ssRight)) {
     POINT at = {x, y};
@@ -147,12 +157,14 @@ void TViewerForm::FormMouseDown(TObject*, TMouseButton, TShiftState shift, int x
   }
 }
 
+// A touch the mouse was taken from is over: the left button still held, the pointer
+// moving over the window again moves no stylus until the next press.
 void TViewerForm::FormMouseMove(TObject*, TShiftState shift, int x, int y) {
   if (Dragging) {
     SetBounds(Left() + x - DragOrigin.x, Top() + y - DragOrigin.y, Width(), Height());
     DockSecondWindow();
   }
-  if (shift & ssLeft) {
+  if ((shift & ssLeft) && touch_ != TouchState::kTakenAway) {
     LastTouchPoint = MapTouchPoint(x, y, ScaleX, ScaleY, Menu().CheckedRotation(), false);
     ForwardTouch(TouchWindow, WM_MOUSEMOVE, LastTouchPoint);
   }
@@ -161,13 +173,26 @@ void TViewerForm::FormMouseMove(TObject*, TShiftState shift, int x, int y) {
 // Every release ends the drag and sends a touch release at the last touch point.
 void TViewerForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
   Dragging = false;
+  ReleaseTouch(TouchState::kUp);
+}
+
+void TViewerForm::ReleaseTouch(TouchState state) {
   ForwardTouch(TouchWindow, WM_LBUTTONUP, LastTouchPoint);
+  touch_ = state;
 }
 
 // A drag the mouse was taken from ends as at a release, so that the window does not follow
-// the pointer afterwards with no button held. The touch is left to the release as before:
-// the popup menu, opened by a press, takes the mouse too.
-void TViewerForm::MouseCaptureLost() { Dragging = false; }
+// the pointer afterwards with no button held. A touch the mouse was taken from, the left
+// button still held, is released at the emulator at once, at the last touch point: the
+// button will go up where this window does not hear of it, and the emulator's stylus
+// would stay down. The thread's state of the left button tells a loss from the release
+// itself, which gives up the mouse before FormMouseUp sends its touch release. Without a
+// touch down nothing is sent: the popup menu, opened by a right press, takes the mouse too.
+void TViewerForm::MouseCaptureLost() {
+  Dragging = false;
+  if (touch_ == TouchState::kDown && GetKeyState(VK_LBUTTON) < 0)
+    ReleaseTouch(TouchState::kTakenAway);
+}
 
 // ---- Commands ----
 

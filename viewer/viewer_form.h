@@ -89,7 +89,8 @@ class TViewerForm : public classlib::TForm, public EmulatorAttachment {
   void FormMouseMove(classlib::TObject* sender, classlib::TShiftState shift, int x, int y);
   void FormMouseUp(classlib::TObject* sender, classlib::TMouseButton button,
                    classlib::TShiftState shift, int x, int y);
-  // The window (or its image) lost the mouse without a release: a two-button drag is over.
+  // The window (or its image) lost the mouse without a release: a two-button drag is over,
+  // and a touch still down is released.
   void MouseCaptureLost();
 
   // Menu commands both viewers have.
@@ -161,10 +162,16 @@ class TViewerForm : public classlib::TForm, public EmulatorAttachment {
   void ChooseResolution(int index);
   void ChooseSpeed(int speed);
   void ChooseBorder(int border);
+  enum class TouchState { kUp, kDown, kTakenAway };
+  // Posts the touch release at the last touch point; `state` is the touch's state after.
+  void ReleaseTouch(TouchState state);
 
   const TViewerDesign& design_;
   bool closed_ = false;
   bool minimized_ = false;  // the main window, at its last change of place
+  // kDown from a posted touch press to the next release; kTakenAway once the mouse was
+  // taken from a touch (and the touch released), until the next touch press or release.
+  TouchState touch_ = TouchState::kUp;
 };
 
 // Runs a viewer until its main window has closed: the application, its task-bar button

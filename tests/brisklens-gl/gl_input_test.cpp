@@ -1,6 +1,6 @@
 // Input of the real viewer, read back from the stand-in's log: keys, touches without a
-// press correction in every rotation; and the emulator's cursor icon drawn into the
-// texture at the pointer's place less the dialog's corrections.
+// press correction in every rotation, a touch that loses the mouse; and the emulator's
+// cursor icon drawn into the texture at the pointer's place less the dialog's corrections.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -53,6 +53,10 @@ TEST_F(GlInput, KeysAndTouchesReachTheEmulatorAndAPressMapsLikeAMove) {
       EXPECT_EQ(Touches(WM_LBUTTONUP).back().lparam, row.expected_press);
     }
   }
+}
+
+TEST_F(GlInput, ATouchThatLosesTheMouseIsReleasedAtTheLastPoint) {
+  ExpectATouchThatLosesTheMouseIsReleased();
 }
 
 // The icon is drawn into the capture before the repack, so it shows in the main window.

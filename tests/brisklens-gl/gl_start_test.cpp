@@ -1,7 +1,7 @@
 // brisklens-gl started as a user would: the start-up layout, the alive check with the
 // settings written at the end, a machine without OpenGL or GLU; the two windows moved,
-// snapped, dragged, minimised and restored as one, the application's task-bar button, and
-// what is left of the windows at the end.
+// snapped, dragged, minimised and restored as one, the application's task-bar button, the
+// end of the session, and what is left of the windows at the end.
 #include <gtest/gtest.h>
 
 #include "tests/brisklens-gl/gl_session.h"
@@ -52,6 +52,18 @@ TEST_F(GlStart, TheDraggedSecondWindowStaysUnderThePointerWhileTheMainSnapsToAnE
 
 // A drag that loses the mouse without a release is over, in either window.
 TEST_F(GlStart, ADragThatLosesTheMouseEnds) { ExpectDragsEndWhenTheyLoseTheMouse(); }
+
+// The end of the session is a close: the settings the user changed are written and the
+// emulator given back before WM_ENDSESSION returns; left to live on, the viewer ends.
+TEST_F(GlStart, TheEndOfTheSessionWritesTheSettingsAndGivesTheEmulatorBack) {
+  constexpr int k30fps = 4, k50fps = 2, kHide = 0;
+  ExpectEachEndOfTheSessionIsAClose(
+      kEmu, kHide, kSkip,
+      {{true, {400, 500}, k30fps, {"400", "500", "400", "116", "sm", "ddd", "1280800", "normal",
+                                   "cursor", "30", "have", "hide", "top"}},
+       {false, {300, 560}, k50fps, {"300", "560", "300", "176", "sm", "ddd", "1280800", "normal",
+                                    "cursor", "50", "have", "hide", "top"}}});
+}
 
 // The viewer's end runs the C runtime's exit functions itself, after letting go of its
 // windows: none is left for msvcrt's DLL shutdown, where Windows runs them for a process

@@ -1,6 +1,7 @@
 // Input forwarding of the real viewer, read back from the stand-in's log: keys with their
-// scan codes and flags, touches with the press correction and points beyond the window,
-// the popup menu on a right click, and the two-button drag of the main window.
+// scan codes and flags, touches with the press correction and points beyond the window, a
+// touch that loses the mouse, the popup menu on a right click, and the two-button drag of
+// the main window.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -92,6 +93,16 @@ TEST_F(ViewerInput, ARightClickOpensTheMenuAtThePointer) {
   EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == nullptr; }));
   // A right press and release sends a touch release but no press.
   EXPECT_TRUE(Touches(WM_LBUTTONDOWN).empty());
+}
+
+// A touch the mouse is taken from is released at the emulator, whether the window holds
+// the mouse itself (no filter) or its picture does (a filter).
+TEST_F(ViewerInput, ATouchThatLosesTheMouseIsReleasedAtTheLastPoint) {
+  ExpectATouchThatLosesTheMouseIsReleased();
+  constexpr int kFilterSubmenu = 2, kFastLinear = 1;
+  Choose(kFilterSubmenu, kFastLinear);
+  SCOPED_TRACE("with a filter");
+  ExpectATouchThatLosesTheMouseIsReleased();
 }
 
 TEST_F(ViewerInput, BothButtonsDragTheMainWindowWithTheSecondDockedAndOpenNoMenu) {

@@ -2,7 +2,8 @@
 // next to it on each of the four sides, the second window docked on that side wherever the
 // main window lands (the system's move loop, the snap to the screen's edges) and held under
 // the pointer while it is dragged, a drag that loses the mouse, the one task-bar button,
-// minimising and restoring both windows as one, and what is left of the windows at the end.
+// minimising and restoring both windows as one, the end of the session, and what is left
+// of the windows at the end.
 #include <gtest/gtest.h>
 
 #include "tools/systest/systest.h"
@@ -45,13 +46,28 @@ TEST_F(ViewerWindows, TheDraggedSecondWindowStaysUnderThePointerWhileTheMainSnap
 }
 
 // A drag that loses the mouse without a release is over, in either window, whether the
-// window holds the mouse itself (no filter) or its picture does (a filter).
+// window holds the mouse itself (no filter) or its picture does (a filter); so is one of
+// the picture pressed with the right button, which the picture does not take the mouse for
+// by itself, released off it.
 TEST_F(ViewerWindows, ADragThatLosesTheMouseEnds) {
   ExpectDragsEndWhenTheyLoseTheMouse();
   constexpr int kFilterSubmenu = 2, kFastLinear = 1;
   Choose(kFilterSubmenu, kFastLinear);
   SCOPED_TRACE("with a filter");
   ExpectDragsEndWhenTheyLoseTheMouse();
+  ExpectARightPressReleasedElsewhereEndsTheDrag();
+}
+
+// The end of the session is a close: the settings the user changed are written and the
+// emulator given back before WM_ENDSESSION returns; left to live on, the viewer ends.
+TEST_F(ViewerWindows, TheEndOfTheSessionWritesTheSettingsAndGivesTheEmulatorBack) {
+  constexpr int kSkipSubmenu = 7, k30fps = 4, k50fps = 2, kEmulatorSubmenu = 8, kHide = 1;
+  ExpectEachEndOfTheSessionIsAClose(
+      kEmulatorSubmenu, kHide, kSkipSubmenu,
+      {{true, {400, 500}, k30fps, {"400", "500", "400", "116", "sm", "ddd", "none", "1280800",
+                                   "normal", "cursor", "30", "hide", "border", "top"}},
+       {false, {300, 560}, k50fps, {"300", "560", "300", "176", "sm", "ddd", "none", "1280800",
+                                    "normal", "cursor", "50", "hide", "border", "top"}}});
 }
 
 // The main window is the viewer's one window on the task bar; minimised, it takes the

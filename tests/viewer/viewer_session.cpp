@@ -431,13 +431,7 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
         << "the second window kept the mouse";
     ParkPointer();
     MouseButton(false, false);
-    PlaceMainWindow(200, 520);
-    EXPECT_TRUE(WaitUntil([&] {
-      const RECT now = WindowRect(second);
-      return now.left == DockedPlace(0).x && now.top == DockedPlace(0).y;
-    })) << "the second window stays at " << WindowRect(second).left << ","
-        << WindowRect(second).top << ", expected docked above the main window at "
-        << DockedPlace(0).x << "," << DockedPlace(0).y;
+    ExpectTheMoveLoopTakesTheSecondWindowAlong();
   }
   {
     SCOPED_TRACE("the main window's two-button drag");
@@ -458,6 +452,116 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
     }, kQuietMs)) << "the main window follows the pointer with no button held: from "
                   << before.left << "," << before.top << " to " << WindowRect(main).left << ","
                   << WindowRect(main).top;
+  }
+}
+
+void AttachedViewerTest::ExpectARightPressReleasedElsewhereEndsTheDrag() {
+  const HWND second = viewer_.second;
+  PlaceMainWindow(450, 500);
+  const POINT at = {WindowRect(second).left + 100, WindowRect(second).top + 100};
+  PlacePointer(at.x, at.y);
+  if (!PointerRestsOn(second, at)) ADD_FAILURE() << "pointer not on the second window";
+  MouseButton(true, true);
+  EXPECT_TRUE(WaitUntil([&] { return HoldsTheMouse(second); }))
+      << "the second window does not hold the mouse for a right press";
+  ParkPointer();
+  MouseButton(true, false);
+  EXPECT_TRUE(WaitUntil([&] { return CaptureOf(second) == nullptr; }));
+  ExpectTheMoveLoopTakesTheSecondWindowAlong();
+}
+
+void AttachedViewerTest::ExpectTheMoveLoopTakesTheSecondWindowAlong() {
+  const HWND second = viewer_.second;
+  PlaceMainWindow(200, 520);
+  EXPECT_TRUE(WaitUntil([&] {
+    const RECT now = WindowRect(second);
+    return now.left == DockedPlace(0).x && now.top == DockedPlace(0).y;
+  })) << "the second window stays at " << WindowRect(second).left << ","
+      << WindowRect(second).top << ", expected docked above the main window at "
+      << DockedPlace(0).x << "," << DockedPlace(0).y;
+}
+
+void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
+  constexpr DWORD kQuietMs = 1500;
+  const HWND main = viewer_.main;
+  auto touches = [&] {  // every touch message the emulator got, in order
+    std::vector<LogEntry> all;
+    for (const LogEntry& entry : ReadInputLog(emulator_.log_path()))
+      if (entry.window == "touch") all.push_back(entry);
+    return all;
+  };
+  const size_t presses = Touches(WM_LBUTTONDOWN).size();
+  const size_t releases = Touches(WM_LBUTTONUP).size();
+  MoveTo(main, 100, 51);
+  MouseButton(false, true);
+  ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, presses + 1));
+  ASSERT_TRUE(WaitUntil([&] { return HoldsTheMouse(main); }));
+  // At scale 2 the pointer at client (120, 71) is touch point (60, 36).
+  constexpr uint32_t kLastPoint = 0x0024003C;
+  MoveTo(main, 120, 71);
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<LogEntry> all = touches();
+    return all.back().message == WM_MOUSEMOVE && all.back().lparam == kLastPoint;
+  })) << "the move did not reach the emulator";
+  SendMessageW(CaptureOf(main), WM_CANCELMODE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }))
+      << "the main window kept the mouse";
+  ParkPointer();
+  MouseButton(false, false);
+  EXPECT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONUP, releases + 1))
+      << "the touch is never released";
+  EXPECT_FALSE(WaitUntil([&] { return Touches(WM_LBUTTONUP).size() > releases + 1; }, kQuietMs))
+      << "released more than once";
+  const LogEntry last = touches().back();
+  EXPECT_EQ(last.message, UINT(WM_LBUTTONUP));
+  EXPECT_EQ(last.lparam, kLastPoint) << "0x" << std::hex << last.lparam;
+
+  const size_t before_menu = touches().size();
+  const POINT at = ScreenPoint(main, 150, 120);
+  MouseButtonAt(at.x, at.y, true, true);
+  ASSERT_TRUE(WaitUntil([&] { return OpenMenu() != nullptr; })) << "no menu";
+  EXPECT_FALSE(WaitUntil([&] { return touches().size() != before_menu; }, kQuietMs))
+      << "the menu taking the mouse sent 0x" << std::hex << touches().back().message;
+  MouseButton(true, false);
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == nullptr; }));
+}
+
+void AttachedViewerTest::ExpectEachEndOfTheSessionIsAClose(int emulator, int hide, int speed,
+                                                          const std::vector<SessionEnd>& ends) {
+  NoteEmulatorPlace();
+  for (size_t k = 0; k < ends.size() && !HasFailure(); ++k) {
+    const SessionEnd& end = ends[k];
+    SCOPED_TRACE(end.ended_at_return ? "ended the moment the call returns"
+                                     : "left to end by itself");
+    if (k > 0) {
+      // The viewer places its windows as the file says, then attaches and hides the
+      // emulator; only then does a click land where it is meant to.
+      ASSERT_TRUE(viewer_.Start(dir_.path()));
+      ASSERT_TRUE(EmulatorHidden());
+      ASSERT_TRUE(Becomes([&] { return WindowRect(viewer_.main).left; }, ends[k - 1].main_place.x));
+      ASSERT_TRUE(BringToFront(viewer_.main));
+    }
+    Choose(emulator, hide);
+    ASSERT_TRUE(EmulatorHidden());
+    Choose(speed, end.speed_item);
+    PlaceMainWindow(end.main_place.x, end.main_place.y);
+    DWORD_PTR answer = FALSE;
+    EXPECT_TRUE(SendMessageTimeoutW(viewer_.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                    SMTO_NORMAL, kDefaultTimeoutMs, &answer));
+    EXPECT_EQ(answer, DWORD_PTR(TRUE)) << "the viewer refuses to end the session";
+    ASSERT_TRUE(SendMessageTimeoutW(viewer_.main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                                    SMTO_NORMAL, kDefaultTimeoutMs, &answer))
+        << "WM_ENDSESSION does not return";
+    if (end.ended_at_return) {
+      TerminateProcess(viewer_.process.handle(), 1);
+      EXPECT_TRUE(viewer_.process.WaitForExit());
+    } else {
+      PostMessageW(viewer_.main, WM_CLOSE, 0, 0);
+      EXPECT_TRUE(EndsPromptly(viewer_.process));
+    }
+    EXPECT_EQ(SplitLines(ReadTextFile(dir_.File(viewer_.program().settings_file))), end.settings);
+    EXPECT_TRUE(EmulatorBack());
   }
 }
 

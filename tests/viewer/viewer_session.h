@@ -166,6 +166,35 @@ class AttachedViewerTest : public ::testing::Test {
   // docked. Then the same with the main window's two-button drag: once the mouse is taken
   // from it, the main window no longer follows the pointer.
   void ExpectDragsEndWhenTheyLoseTheMouse();
+  // A right press on the second window's picture, the pointer moved off it and the button
+  // released over the desktop: the drag is over, and the main window, moved by the
+  // system's move loop, takes the second window along, docked.
+  void ExpectARightPressReleasedElsewhereEndsTheDrag();
+  // The main window, moved by the system's move loop, takes the second window along,
+  // docked above it: the second window's drag is over.
+  void ExpectTheMoveLoopTakesTheSecondWindowAlong();
+  // A touch on the main window loses the mouse: pressed and moved, the window holding the
+  // mouse is sent WM_CANCELMODE and the button goes up over the desktop. The emulator's
+  // log then ends with one touch release at the last point moved to. A right press that
+  // opens the popup menu, which takes the mouse too, sends nothing.
+  void ExpectATouchThatLosesTheMouseIsReleased();
+  // One end of the session: the user hides the emulator (item `hide` of submenu `emulator`
+  // of the popup menu), chooses item `speed_item` of submenu `speed` and moves the main
+  // window to `main_place` by the system's move loop; the system asks the main window
+  // (WM_QUERYENDSESSION, to be answered TRUE) and ends the session there (WM_ENDSESSION,
+  // TRUE). With `ended_at_return` the process is ended the moment that call returns, as
+  // the system does; else it is left to end by itself, a close coming late. Either way the
+  // settings file then holds `settings`, and the emulator is back in style and place.
+  struct SessionEnd {
+    bool ended_at_return;
+    POINT main_place;
+    int speed_item;
+    std::vector<std::string> settings;
+  };
+  // The ends in turn, each but the first with the viewer started again from the settings
+  // file the one before wrote.
+  void ExpectEachEndOfTheSessionIsAClose(int emulator, int hide, int speed,
+                                         const std::vector<SessionEnd>& ends);
   // Closes an end probe's viewer (kSoftEndProbe, kGlEndProbe) as the user would: it ends
   // within a second with its settings file written and exit code 0, and leaves no exit
   // functions to the process's end, where Windows' msvcrt runs them in its DLL shutdown
