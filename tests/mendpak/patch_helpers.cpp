@@ -39,8 +39,7 @@ ApplyOutcome RunApply(const systest::TempDir& dir, const ApplyRequest& request) 
   patchwriter::WriteFileBytes(target_path, request.target);
   ApplyOutcome outcome;
   {
-    mendpak::TFileStream data(std::string(data_path.begin(), data_path.end()),
-                              mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+    mendpak::TFileStream data(data_path, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
     data.SetPosition(int64_t(request.flags_position));
     auto progress = [&](int kind, uint64_t value) {
       if (kind == mendpak::kProgressWorking) {

@@ -82,6 +82,19 @@ LRESULT BarPosition(HWND bar) {
 // position.
 bool BarWorking(HWND bar) { return (GetWindowLongW(bar, GWL_STYLE) & PBS_MARQUEE) != 0; }
 
+// Creates each folder of `folders` ("a\\b\\") in turn under `base`.
+bool MakeFolders(const std::wstring& base, const std::wstring& folders) {
+  std::wstring path = base;
+  for (size_t start = 0, end; (end = folders.find(L'\\', start)) != std::wstring::npos;
+       start = end + 1) {
+    path += L"\\" + folders.substr(start, end - start);
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  return true;
+}
+
 class InstallerTest : public ::testing::Test {
  protected:
   std::wstring MakeInstaller(const std::string& data, const wchar_t* name = L"setup.exe") {
@@ -398,6 +411,43 @@ TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
     FILETIME now = LastWriteTime(target);
     EXPECT_EQ(CompareFileTime(&now, &written) == 0, close.during_check)
         << "time of the last write";
+  }
+}
+
+// The installer in a folder whose name the ANSI code page (936) cannot hold, or under a path
+// longer than MAX_PATH in that code page, finds its own file, shows its window and applies
+// its patch, to targets in folders named in Hangul and in Chinese. (Wine starts no program
+// from a path longer than MAX_PATH characters: that length is the stream test's.)
+TEST_F(InstallerTest, AnyFolderName) {
+  std::wstring deep;
+  for (int i = 0; i < 7; ++i) deep += L"补丁安装程序所在的很长的文件夹名称\\";
+  struct Row {
+    const char* name;
+    std::wstring installer_folder;
+    std::wstring target_folder;
+  };
+  const Row rows[] = {{"Hangul and an emoji", L"패치 폴더 📦\\", L"패치 폴더 📦\\"},
+                      {"longer than MAX_PATH in the code page", deep, L"中文目标\\"}};
+  const std::string old_file = "the target before the patch";
+  const std::string new_file = "the target after the patch, a little longer";
+  std::string data = patchwriter::MakePatch(old_file, new_file, Options(false));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(MakeFolders(dir_.path(), row.installer_folder)) << "folder not created";
+    ASSERT_TRUE(MakeFolders(dir_.path(), row.target_folder)) << "folder not created";
+    std::wstring installer = MakeInstaller(data, (row.installer_folder + L"setup.exe").c_str());
+    int ansi = WideCharToMultiByte(CP_ACP, 0, installer.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    EXPECT_TRUE(installer.size() < MAX_PATH && (ansi > MAX_PATH) == (row.installer_folder == deep))
+        << installer.size() << " characters, " << ansi << " bytes in the code page";
+    std::wstring target = dir_.File(row.target_folder + L"目标.bin");
+    ASSERT_TRUE(patchwriter::WriteFileBytes(target, old_file));
+    HWND main = StartInstaller(installer);
+    ASSERT_NE(main, nullptr) << "no window";
+    BrowseTo(main, target);
+    EXPECT_EQ(ApplyAndReadBox(main, L"成功"), L"补丁应用成功!");
+    EXPECT_EQ(patchwriter::ReadFileBytes(target), new_file);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(process_.WaitForExit());
   }
 }
 
