@@ -47,18 +47,37 @@ struct InstallerState {
 
 InstallerState state;
 
+// Loads a library of the system folder by its full path. Users start the installer from
+// their download folder, which a bare name would search first: a file planted there under
+// the library's name would run with the user's rights. Neither rich-edit library is one of
+// the system's known DLLs, which the system always takes from its own folder. The altered
+// search path takes the libraries that this one needs from the system folder too.
+HMODULE LoadSystemLibrary(const wchar_t* file_name) {
+  UINT length = GetSystemDirectoryW(nullptr, 0);
+  if (length == 0) return nullptr;
+  std::wstring path(length, L'\0');
+  length = GetSystemDirectoryW(&path[0], length);
+  if (length == 0 || length >= path.size()) return nullptr;
+  path.resize(length);
+  path += L'\\';
+  path += file_name;
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 void InitControlLibraries(DWORD icc) {
   InitCommonControls();
   static bool rich_edit_loaded = false;
   if (!rich_edit_loaded) {
     rich_edit_loaded = true;
-    if (LoadLibraryA("msftedit")) {
+    if (LoadSystemLibrary(L"msftedit.dll")) {
       state.rich_edit_class = L"RichEdit50W";
     } else {
-      LoadLibraryA("riched20");
+      LoadSystemLibrary(L"riched20.dll");
       state.rich_edit_class = L"RichEdit20W";
     }
   }
+  // By name, unlike the rich-edit libraries: the manifest's dependency on the common controls
+  // assembly decides which comctl32 a name gives (version 6); a path would bypass it.
   static bool common_controls_loaded = false;
   if (!common_controls_loaded) {
     common_controls_loaded = true;

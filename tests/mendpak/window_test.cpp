@@ -414,6 +414,77 @@ TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
   }
 }
 
+// Wine's load order for the libraries of the programs of one file name, while it lives:
+// "native,builtin" prefers a library found beside the program, as Windows' search order
+// does, "" turns a library off. Wine reads it from the registry, under the current user's
+// "Software\\Wine\\AppDefaults\\<file name>\\DllOverrides"; a WINEDLLOVERRIDES set here
+// would not reach the program.
+class WineLoadOrder {
+ public:
+  using Library = std::pair<const wchar_t*, const wchar_t*>;  // name, load order
+  WineLoadOrder(const std::wstring& program_file, std::initializer_list<Library> libraries)
+      : key_(L"Software\\Wine\\AppDefaults\\" + program_file) {
+    HKEY overrides = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &overrides, nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    set_ = true;
+    for (const Library& library : libraries) {
+      DWORD bytes = DWORD((wcslen(library.second) + 1) * sizeof(wchar_t));
+      auto value = reinterpret_cast<const BYTE*>(library.second);
+      if (RegSetValueExW(overrides, library.first, 0, REG_SZ, value, bytes) != ERROR_SUCCESS) {
+        set_ = false;
+      }
+    }
+    RegCloseKey(overrides);
+  }
+  ~WineLoadOrder() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+  WineLoadOrder(const WineLoadOrder&) = delete;
+  WineLoadOrder& operator=(const WineLoadOrder&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  std::wstring key_;
+  bool set_ = false;
+};
+
+// A library planted beside the installer under the name of a rich-edit library is not
+// loaded: the installer takes both from the system folder, and the note shows. One name at
+// a time, since Wine's own msftedit loads riched20 by name (Windows' does not); for
+// riched20, msftedit is turned off, so that the installer falls back to riched20.
+TEST_F(InstallerTest, LibrariesPlantedBesideItAreNotLoaded) {
+  struct Row {
+    const wchar_t* file;
+    std::initializer_list<WineLoadOrder::Library> load_order;
+    const wchar_t* notes_class;
+  };
+  const Row rows[] = {{L"msftedit.dll", {{L"msftedit", L"native,builtin"}}, L"RichEdit50W"},
+                      {L"riched20.dll",
+                       {{L"riched20", L"native,builtin"}, {L"msftedit", L""}},
+                       L"RichEdit20W"}};
+  patchwriter::PatchOptions options = Options(false);
+  options.header.note = "{\\rtf1\\ansi Read me first\\par}";
+  const wchar_t* program_file = L"planted-beside-setup.exe";
+  std::wstring installer = MakeInstaller(patchwriter::MakePatch("ab", "ac", options), program_file);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.file));
+    std::wstring planted = dir_.File(row.file);
+    ASSERT_TRUE(CopyFileW(systest::ProgramPath(L"planted.dll").c_str(), planted.c_str(), FALSE));
+    WineLoadOrder load_order(program_file, row.load_order);
+    ASSERT_TRUE(load_order.set());
+    HWND main = StartInstaller(installer);
+    ASSERT_NE(main, nullptr);
+    HWND notes = FindChild(main, row.notes_class);
+    EXPECT_NE(Utf8(Text(notes)).find("Read me first"), std::string::npos)
+        << "note shows " << Utf8(Text(notes));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(process_.WaitForExit());
+    EXPECT_FALSE(systest::FileExists(planted + L".loaded")) << "the planted library was loaded";
+    DeleteFileW(planted.c_str());
+  }
+}
+
 // The installer in a folder whose name the ANSI code page (936) cannot hold, or under a path
 // longer than MAX_PATH in that code page, finds its own file, shows its window and applies
 // its patch, to targets in folders named in Hangul and in Chinese. (Wine starts no program
