@@ -49,10 +49,17 @@ using TPatchProgress = std::function<bool(int kind, uint64_t value)>;
 // (new, or partly new) and the size stays the apply's if setting the old one failed; the
 // original bytes are then lost, since the temporary file is deleted as always. An apply
 // that never returns (the process killed, the machine stopped) leaves the target partly
-// patched. The final position call comes before the final size is set, so that declining it
-// undoes the apply too. True only once the system has written the target to the disk.
+// patched, unless AbandonRunningApply put it back first. The final position call comes
+// before the final size is set, so that declining it undoes the apply too. True only once
+// the system has written the target to the disk.
 bool ApplyPatch(const std::wstring& target_path, TStream& data, const TPatchProgress& progress,
                 bool restore);
+
+// Stops the running apply, if there is one, and puts its target back at once, bytes and
+// size, before it returns: for a window procedure that runs inside one of the apply's
+// callbacks and whose process may be ended as soon as it returns (at the end of the
+// session). The apply's callbacks then decline, whatever they answer, and it returns false.
+void AbandonRunningApply();
 
 // For tests: how many bytes of decoded records an apply keeps from its check pass for its
 // write pass (default 16 MiB); past it the write pass decodes the blocks again.

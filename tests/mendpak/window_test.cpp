@@ -82,6 +82,17 @@ LRESULT BarPosition(HWND bar) {
 // position.
 bool BarWorking(HWND bar) { return (GetWindowLongW(bar, GWL_STYLE) & PBS_MARQUEE) != 0; }
 
+// What the installer answers when the system asks whether the session may end: TRUE, FALSE,
+// or -1 when it does not answer in time.
+LRESULT AnswerToSessionEnd(HWND main) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
+                           &answer)) {
+    return -1;
+  }
+  return LRESULT(answer);
+}
+
 // Creates each folder of `folders` ("a\\b\\") in turn under `base`.
 bool MakeFolders(const std::wstring& base, const std::wstring& folders) {
   std::wstring path = base;
@@ -345,7 +356,11 @@ FILETIME LastWriteTime(const std::wstring& path) {
   return data.ftLastWriteTime;
 }
 
-TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
+// Closed, or the session ending, during the check or the writes: the target is as it was.
+// When the session ends the system first asks whether it may (the installer says no while
+// it applies, and yes otherwise), then tells the program it ends, and ends the process the
+// moment that message's handler returns: the test does the same.
+TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItWas) {
   // 24 MiB of new random bytes keep the check decoding for a second or more; a million
   // small records after them keep the writes going as long. The random bytes do not
   // compress: they are coded as literals, which is quick.
@@ -367,12 +382,15 @@ TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
     const char* name;
     bool during_check;
     uint64_t written;  // during the writes: how far they have come at least
+    bool session_ends;  // instead of the window being closed
   };
-  // The last row closes once more than the first 3 MiB, one long run, are written: the
-  // bytes they replaced are kept as one long piece.
-  const Close closes[] = {{"closed during the check", true, 0},
-                          {"closed as the writes begin", false, 0},
-                          {"closed after 3 MiB of one long run", false, 3u << 20}};
+  // The rows "after 3 MiB" stop the apply once more than the first 3 MiB, one long run, are
+  // written: the bytes they replaced are kept as one long piece.
+  const Close closes[] = {{"closed during the check", true, 0, false},
+                          {"closed as the writes begin", false, 0, false},
+                          {"closed after 3 MiB of one long run", false, 3u << 20, false},
+                          {"the session ends during the check", true, 0, true},
+                          {"the session ends after 3 MiB of one long run", false, 3u << 20, true}};
   for (const Close& close : closes) {
     SCOPED_TRACE(close.name);
     std::wstring target = WriteTarget(old_file);
@@ -380,6 +398,9 @@ TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
     HWND main = StartInstaller(installer);
     ASSERT_NE(main, nullptr);
     BrowseTo(main, target);
+    if (close.session_ends) {
+      EXPECT_EQ(AnswerToSessionEnd(main), TRUE) << "the session is held up without an apply";
+    }
     HWND bar = GetDlgItem(main, 105);
     ASSERT_TRUE(PressButton(GetDlgItem(main, 104)));
     if (close.during_check) {
@@ -402,9 +423,18 @@ TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
       // A second apply asked for directly is ignored too.
       PostMessageW(main, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), 0);
     }
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(process_.WaitForExit()) << "still running (a message box?)";
-    EXPECT_EQ(process_.ExitCode(), 0u);
+    if (close.session_ends) {
+      EXPECT_EQ(AnswerToSessionEnd(main), FALSE) << "the session may end during the apply";
+      DWORD_PTR answer = 0;
+      EXPECT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                      60000, &answer))
+          << "no answer to the end of the session";
+      process_.Kill();
+    } else {
+      PostMessageW(main, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(process_.WaitForExit()) << "still running (a message box?)";
+      EXPECT_EQ(process_.ExitCode(), 0u);
+    }
     EXPECT_TRUE(SameBytes(TargetBytes(), old_file));
     EXPECT_EQ(FilesIn(temporary_folder), 0) << "a temporary file stays";
     // Closed during the check, nothing was written; during the writes, they were undone.
