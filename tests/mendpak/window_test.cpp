@@ -106,6 +106,58 @@ bool MakeFolders(const std::wstring& base, const std::wstring& folders) {
   return true;
 }
 
+// A file that nobody may write to, as far as Wine can make one: it runs the tests as root,
+// whom it lets write to read-only files, but the file system's immutable flag stops root
+// too. chattr sets and clears the flag: Wine starts a Unix program like a Windows one, but
+// gives no handle to wait on, so its effect is waited for.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(const std::wstring& path) : path_(path), set_(Set(true)) {}
+  ~ImmutableFile() {
+    if (set_) Set(false);
+  }
+  ImmutableFile(const ImmutableFile&) = delete;
+  ImmutableFile& operator=(const ImmutableFile&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool Writable() const {
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  }
+
+  bool Set(bool immutable) const {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    auto unix_name = reinterpret_cast<UnixName>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    char* name = unix_name ? unix_name(path_.c_str()) : nullptr;
+    if (!name) return false;
+    int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+    std::wstring unix_path(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, &unix_path[0], length);
+    HeapFree(GetProcessHeap(), 0, name);
+    std::wstring command =
+        std::wstring(L"chattr ") + (immutable ? L"+i" : L"-i") + L" \"" + unix_path.c_str() + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", &command[0], nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &started)) {
+      return false;
+    }
+    for (HANDLE handle : {started.hProcess, started.hThread}) {
+      if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    return systest::WaitUntil([&] { return Writable() != immutable; }, 10000);
+  }
+
+  std::wstring path_;
+  bool set_;
+};
+
 class InstallerTest : public ::testing::Test {
  protected:
   std::wstring MakeInstaller(const std::string& data, const wchar_t* name = L"setup.exe") {
@@ -348,6 +400,19 @@ TEST_F(InstallerTest, FailuresShowTheErrorBoxAndLeaveTheTarget) {
 
   DeleteFileW(target.c_str());
   EXPECT_EQ(ApplyAndReadBox(main, L"错误"), L"应用补丁失败!") << "target gone";
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(process_.WaitForExit());
+
+  // A target the user may not write to, with a sound patch: the installer, run as the user,
+  // cannot open it, and says so.
+  main = StartInstaller(MakeInstaller(patchwriter::MakePatch(old_file, new_file, options)));
+  ASSERT_NE(main, nullptr);
+  target = WriteTarget(old_file);
+  BrowseTo(main, target);
+  ImmutableFile unwritable(target);
+  ASSERT_TRUE(unwritable.set()) << "no target that nobody may write to";
+  EXPECT_EQ(ApplyAndReadBox(main, L"错误"), L"应用补丁失败!") << "target nobody may write to";
+  EXPECT_TRUE(SameBytes(TargetBytes(), old_file)) << "target nobody may write to";
 }
 
 FILETIME LastWriteTime(const std::wstring& path) {
@@ -576,6 +641,18 @@ std::string Resource(HMODULE module, LPCWSTR type, LPCWSTR name) {
   return std::string(bytes, SizeofResource(module, found));
 }
 
+// The XML with the white space between one tag and the next taken out.
+std::string WithoutSpaceBetweenTags(const std::string& xml) {
+  std::string compact;
+  for (size_t at = 0; at < xml.size(); ++at) {
+    compact += xml[at];
+    if (xml[at] != '>') continue;
+    size_t next = xml.find_first_not_of(" \t\r\n", at + 1);
+    if (next != std::string::npos && xml[next] == '<') at = next - 1;
+  }
+  return compact;
+}
+
 TEST(InstallerResources, IconManifestAndVersion) {
   std::wstring program = systest::ProgramPath(L"MendpakHeader.exe");
   HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -591,6 +668,15 @@ TEST(InstallerResources, IconManifestAndVersion) {
   EXPECT_NE(manifest.find("name=\"Mendpak\" version=\"1.0.0.0\""), std::string::npos);
   EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
             std::string::npos);
+  // Run as the user who starts it: no elevation prompt for a program named like an
+  // installer, no writes redirected to the user's VirtualStore.
+  EXPECT_NE(WithoutSpaceBetweenTags(manifest).find(
+                "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\"><security>"
+                "<requestedPrivileges>"
+                "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
+                "</requestedPrivileges></security></trustInfo>"),
+            std::string::npos)
+      << manifest;
   std::string version = Resource(module, RT_VERSION, MAKEINTRESOURCEW(1));
   ASSERT_GE(version.size(), 40 + sizeof(VS_FIXEDFILEINFO));
   FreeLibrary(module);
