@@ -24,6 +24,8 @@ constexpr int kPathChars = 260;
 // repaint and take input, rarely enough not to slow a patch of many small records.
 constexpr DWORD kPumpIntervalMs = 15;
 constexpr UINT kMarqueeStepMs = 30;
+// Shown on the system's end-of-session screen while an apply holds the session up.
+constexpr wchar_t kApplyingReason[] = L"正在应用补丁，请等它完成。";
 
 struct InstallerState {
   HINSTANCE instance = nullptr;
@@ -31,6 +33,7 @@ struct InstallerState {
   int64_t flags_position = 0;
   bool quit_seen = false;
   bool applying = false;
+  bool session_ended = false;  // during an apply
   HFONT ui_font = nullptr;
   HWND main_window = nullptr;
   HWND path_edit = nullptr;
@@ -47,18 +50,37 @@ struct InstallerState {
 
 InstallerState state;
 
+// Loads a library of the system folder by its full path. Users start the installer from
+// their download folder, which a bare name would search first: a file planted there under
+// the library's name would run with the user's rights. Neither rich-edit library is one of
+// the system's known DLLs, which the system always takes from its own folder. The altered
+// search path takes the libraries that this one needs from the system folder too.
+HMODULE LoadSystemLibrary(const wchar_t* file_name) {
+  UINT length = GetSystemDirectoryW(nullptr, 0);
+  if (length == 0) return nullptr;
+  std::wstring path(length, L'\0');
+  length = GetSystemDirectoryW(&path[0], length);
+  if (length == 0 || length >= path.size()) return nullptr;
+  path.resize(length);
+  path += L'\\';
+  path += file_name;
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 void InitControlLibraries(DWORD icc) {
   InitCommonControls();
   static bool rich_edit_loaded = false;
   if (!rich_edit_loaded) {
     rich_edit_loaded = true;
-    if (LoadLibraryA("msftedit")) {
+    if (LoadSystemLibrary(L"msftedit.dll")) {
       state.rich_edit_class = L"RichEdit50W";
     } else {
-      LoadLibraryA("riched20");
+      LoadSystemLibrary(L"riched20.dll");
       state.rich_edit_class = L"RichEdit20W";
     }
   }
+  // By name, unlike the rich-edit libraries: the manifest's dependency on the common controls
+  // assembly decides which comctl32 a name gives (version 6); a path would bypass it.
   static bool common_controls_loaded = false;
   if (!common_controls_loaded) {
     common_controls_loaded = true;
@@ -266,10 +288,40 @@ void RunDrop(HDROP drop) {
   DragFinish(drop);
 }
 
+// While an apply runs, the window asks the system to let it finish before the session ends,
+// with a reason for the end-of-session screen. The reason calls came with Windows Vista and
+// are looked up at run time. (Wine keeps no reason and has no such screen: no test there
+// can see it.)
+void HoldSessionEnd(bool hold) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (hold) {
+    using Create = BOOL(WINAPI*)(HWND, LPCWSTR);
+    auto create = reinterpret_cast<Create>(GetProcAddress(user32, "ShutdownBlockReasonCreate"));
+    if (create) create(state.main_window, kApplyingReason);
+  } else {
+    using Destroy = BOOL(WINAPI*)(HWND);
+    auto destroy = reinterpret_cast<Destroy>(GetProcAddress(user32, "ShutdownBlockReasonDestroy"));
+    if (destroy) destroy(state.main_window);
+  }
+}
+
+// The session ends during an apply all the same (the user chose to end it, or the system
+// forced it). The system ends the process as soon as this message's handler returns, without
+// running anything more of it, so the target is put back here, before it returns; the
+// apply, further up this thread's stack inside its progress callback, then stops, and the
+// program ends as after a close. Under Wine nothing ends a session: a test sends the
+// messages and ends the process itself.
+void EndSessionDuringApply() {
+  AbandonRunningApply();
+  state.session_ended = true;
+  PostQuitMessage(0);
+}
+
 void RunApply() {
   wchar_t path[kPathChars] = {};
   GetWindowTextW(state.path_edit, path, kPathChars);
   state.applying = true;
+  HoldSessionEnd(true);
   EnableCommands(false);
   state.data->SetPosition(state.flags_position);
   bool restore =
@@ -277,7 +329,8 @@ void RunApply() {
   ShowWorking(true);
   bool ok = ApplyPatch(path, *state.data, PatchProgress, restore);
   state.applying = false;
-  if (state.quit_seen) return;
+  HoldSessionEnd(false);
+  if (state.quit_seen || state.session_ended) return;
   if (state.bar_working) {
     // Refused before its start: the bar is emptied.
     ShowWorking(false);
@@ -304,6 +357,12 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     case WM_DROPFILES:
       RunDrop(reinterpret_cast<HDROP>(wparam));
+      return 0;
+    case WM_QUERYENDSESSION:
+      // An apply cut short by the end of the session would leave the target half patched.
+      return state.applying ? FALSE : TRUE;
+    case WM_ENDSESSION:
+      if (wparam && state.applying) EndSessionDuringApply();
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);

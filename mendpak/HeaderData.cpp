@@ -11,6 +11,8 @@ namespace {
 constexpr int64_t kBoundary = 512;
 constexpr char kMagic[8] = {'P', 'A', 'T', 'C', 'H', 'D', 'A', 'T'};
 constexpr WORD kMaxSections = 96;
+// The longest path the system's wide functions take, in characters.
+constexpr size_t kLongestPath = 32768;
 
 template <typename T>
 bool ReadAt(TStream& file, int64_t offset, T& value) {
@@ -93,13 +95,28 @@ bool HeaderFits(TStream& file) {
   return fits;
 }
 
-std::unique_ptr<TFileStream> FindPatchData() {
-  char own_path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, own_path, MAX_PATH);
-  return OpenPatchData(own_path);
+std::wstring ModuleFileName(HMODULE module) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(module, &path[0], DWORD(path.size()));
+    if (length == 0) return std::wstring();
+    // A path that filled the buffer may have been cut short (and, on older systems, left
+    // without its terminator): it is asked for again with more room.
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    if (path.size() >= kLongestPath) return std::wstring();
+    path.resize(path.size() * 2);
+  }
 }
 
-std::unique_ptr<TFileStream> OpenPatchData(const std::string& path) {
+std::unique_ptr<TFileStream> FindPatchData() {
+  // An empty path opens nothing: the stream raises, as for a file that cannot be opened.
+  return OpenPatchData(ModuleFileName(nullptr));
+}
+
+std::unique_ptr<TFileStream> OpenPatchData(const std::wstring& path) {
   auto stream = std::make_unique<TFileStream>(path, fmShareDenyNone);
   // Probing starts after the image, so that no bytes of the program itself can pass for
   // patch data.

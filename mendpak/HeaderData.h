@@ -11,16 +11,19 @@
 
 namespace mendpak {
 
-// Opens the program's own file and looks for its patch data (see OpenPatchData). Throws
-// EStreamError when the program's own file cannot be opened.
+// Opens the program's own file, by its wide path of any length, and looks for its patch data
+// (see OpenPatchData). Throws EStreamError when the program's own file cannot be opened.
 std::unique_ptr<TFileStream> FindPatchData();
+
+// The full path of a loaded module's file, however long; empty when it cannot be had.
+std::wstring ModuleFileName(HMODULE module);
 
 // Opens `path`, an installer with its patch appended, and looks for the patch data after the
 // executable's image: the first 512-byte boundary there that holds "PATCHDAT". A header whose
 // lengths run past the end of the file is not patch data. On success the stream stands right
 // after the magic; null when there is no patch data. Throws EStreamError when the file cannot
 // be opened.
-std::unique_ptr<TFileStream> OpenPatchData(const std::string& path);
+std::unique_ptr<TFileStream> OpenPatchData(const std::wstring& path);
 
 // The first offset at which patch data may lie in `file`, an executable: the end of its
 // image (headers, sections and symbol table) rounded up to 512, and at least 512.

@@ -186,13 +186,14 @@ bool PatchTarget::Prepare(uint64_t size) {
 
 bool PatchTarget::WriteRecord(uint32_t delta, const uint8_t* bytes, uint16_t count,
                               uint64_t& offset) {
+  if (!opened()) return false;  // put back already
   offset = cursor_ + delta;
   cursor_ = offset + count;
   return count == 0 || Place(offset, bytes, count, delta <= kCloseGap);
 }
 
 bool PatchTarget::Finish(uint64_t size) {
-  bool done = Flush() && SetSize(size);
+  bool done = opened() && Flush() && SetSize(size) && FlushToDisk();
   if (done) {
     finished_ = true;
     Close();
@@ -211,7 +212,8 @@ bool PatchTarget::PutBack() noexcept {
     put_back_end_ = 0;
     bool placed = replaced_.PutBack(*this);
     bool flushed = Flush();
-    as_it_was = sized && placed && flushed;
+    bool on_disk = FlushToDisk();
+    as_it_was = sized && placed && flushed && on_disk;
   }
   finished_ = true;
   Close();
@@ -304,9 +306,20 @@ bool PatchTarget::WriteAt(uint64_t offset, const uint8_t* bytes, size_t count) {
   return MoveTo(offset) && WriteAll(handle_, bytes, count, fails);
 }
 
+// A size change that is refused changes nothing: only one that was made needs putting back
+// (a put-back sets the old size again, which gives the target a new last-write time).
 bool PatchTarget::SetSize(uint64_t size) {
+  if (Fails() || !MoveTo(size) || !SetEndOfFile(handle_)) return false;
   changed_ = true;
-  return !Fails() && MoveTo(size) && SetEndOfFile(handle_);
+  return true;
+}
+
+// Has the system write what it holds of the target's writes in its cache to the disk, so
+// that what the user is told (the patch applied, or the target as it was) holds after a
+// power loss as well. One that fails counts as a failed write: not all of them may be there.
+bool PatchTarget::FlushToDisk() {
+  return !FailsForTests(counted_calls.flushes, failing_calls.flushes) &&
+         FlushFileBuffers(handle_) != FALSE;
 }
 
 // Whether the change a test makes fail is this one; the apply's changes and the put-back's

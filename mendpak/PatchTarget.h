@@ -87,13 +87,16 @@ class PatchTarget : private PieceSink {
   // Moves the cursor Delta forward and writes the bytes there; `offset` receives where.
   bool WriteRecord(uint32_t delta, const uint8_t* bytes, uint16_t count, uint64_t& offset);
 
-  // Writes what is gathered, gives the file its final size and closes it.
+  // Writes what is gathered, gives the file its final size, has the system write it all to
+  // the disk and closes it. False when one of these fails, or the target was put back.
   bool Finish(uint64_t size);
 
-  // Puts back the old size and every replaced byte, and closes the file; true when the
-  // target is as it was. A write, or a read of the temporary file, that fails here does not
-  // stop it: every other piece is still put back, and only the bytes that write or read was
-  // for can differ (and the size, when setting the old one fails). Allocates nothing.
+  // Puts back the old size and every replaced byte, has the system write them to the disk,
+  // and closes the file; true when the target is as it was. A write, or a read of the
+  // temporary file, that fails here does not stop it: every other piece is still put back,
+  // and only the bytes that write or read was for can differ (and the size, when setting the
+  // old one fails). Allocates nothing. Safe between any two records, from a callback of the
+  // apply too: the records after it are refused.
   bool PutBack() noexcept;
 
  private:
@@ -112,13 +115,14 @@ class PatchTarget : private PieceSink {
   bool ReadAt(uint64_t offset, uint8_t* bytes, size_t count);
   bool WriteAt(uint64_t offset, const uint8_t* bytes, size_t count);
   bool SetSize(uint64_t size);
+  bool FlushToDisk();
   bool Fails();
   void Close();
 
   HANDLE handle_;
   uint64_t old_size_ = 0;
   ReplacedBytes replaced_;
-  bool changed_ = false;      // something was written or resized
+  bool changed_ = false;      // something was written (or tried) or resized
   bool finished_ = false;
   bool putting_back_ = false;
   uint64_t cursor_ = 0;

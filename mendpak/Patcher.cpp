@@ -149,6 +149,41 @@ class DecodedBlocks {
   uint64_t records_end_ = 0;
 };
 
+// The apply that is running, which AbandonRunningApply puts back: its target, and whether it
+// was abandoned. There is at most one: an apply is not re-entrant.
+class RunningApply {
+ public:
+  explicit RunningApply(PatchTarget& target) : target_(target), outer_(running) {
+    running = this;
+  }
+  ~RunningApply() { running = outer_; }
+  RunningApply(const RunningApply&) = delete;
+  RunningApply& operator=(const RunningApply&) = delete;
+
+  static void Abandon() noexcept {
+    if (!running || running->abandoned_) return;
+    running->abandoned_ = true;
+    running->target_.PutBack();
+  }
+
+  // The apply's callback, which declines, whatever the caller's answers, once the apply was
+  // abandoned meanwhile; none when the caller gave none.
+  TPatchProgress Guard(const TPatchProgress& progress) {
+    if (!progress) return progress;
+    return [this, &progress](int kind, uint64_t value) {
+      return progress(kind, value) && !abandoned_;
+    };
+  }
+
+ private:
+  static RunningApply* running;
+  PatchTarget& target_;
+  RunningApply* outer_;
+  bool abandoned_ = false;
+};
+
+RunningApply* RunningApply::running = nullptr;
+
 enum class WriteOutcome { Done, Stopped };
 
 // Writes every record of the blocks; Stopped when a block, a write or the callback failed.
@@ -178,6 +213,8 @@ WriteOutcome WriteBlocks(DecodedBlocks& blocks, TMemoryStream& block, PatchTarge
 
 }  // namespace
 
+void AbandonRunningApply() { RunningApply::Abandon(); }
+
 void SetKeptRecordsLimit(int64_t bytes) { kept_records_limit = bytes; }
 
 void SetReplacedInMemoryLimit(int64_t bytes) {
@@ -203,10 +240,12 @@ uint16_t ReadRecordCount(TMemoryStream& stream, bool* complete) {
   return value;
 }
 
-bool ApplyPatch(const std::wstring& target_path, TStream& data, const TPatchProgress& progress,
-                bool restore) {
+bool ApplyPatch(const std::wstring& target_path, TStream& data,
+                const TPatchProgress& caller_progress, bool restore) {
   PatchTarget target(target_path, replaced_in_memory_limit);
   if (!target.opened()) return false;
+  RunningApply running(target);
+  TPatchProgress progress = running.Guard(caller_progress);
 
   PatchSizes sizes;
   if (!ReadSizes(data, sizes)) return false;

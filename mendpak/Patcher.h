@@ -39,19 +39,27 @@ using TPatchProgress = std::function<bool(int kind, uint64_t value)>;
 // the memory that holds each block's records as they are written, and, past the limit of
 // kept records (SetKeptRecordsLimit), the memory that decodes the blocks again.
 // The bytes each write replaces are kept first (in memory, the rest in a temporary file):
-// when a write or the final size fails, a callback declines, memory runs out during the
-// writes, or the replaced bytes cannot be kept, they are put back and the old size is set
-// again, so that a false result leaves the target byte for byte as it was (its last-write
-// time aside), provided that the disk takes the put-back's own writes and reads. When it
-// refuses one, the result is false all the same and every other kept piece is still put
-// back, but the bytes that write or read was for stay as the apply left them (new, or
-// partly new) and the size stays the apply's if setting the old one failed; the original
-// bytes are then lost, since the temporary file is deleted as always. An apply that never
-// returns (the process killed, the machine stopped) leaves the target partly patched. The
-// final position call comes before the final size is set, so that declining it undoes the
-// apply too.
+// when a write, the final size or the flush of the writes to the disk fails, a callback
+// declines, memory runs out during the writes, or the replaced bytes cannot be kept, they
+// are put back and the old size is set again, so that a false result leaves the target byte
+// for byte as it was (its last-write time aside, once a change was made: a change that is
+// refused changes nothing), provided that the disk takes the put-back's own writes and
+// reads. When it refuses one, the result is false all the same and every other kept piece
+// is still put back, but the bytes that write or read was for stay as the apply left them
+// (new, or partly new) and the size stays the apply's if setting the old one failed; the
+// original bytes are then lost, since the temporary file is deleted as always. An apply
+// that never returns (the process killed, the machine stopped) leaves the target partly
+// patched, unless AbandonRunningApply put it back first. The final position call comes
+// before the final size is set, so that declining it undoes the apply too. True only once
+// the system has written the target to the disk.
 bool ApplyPatch(const std::wstring& target_path, TStream& data, const TPatchProgress& progress,
                 bool restore);
+
+// Stops the running apply, if there is one, and puts its target back at once, bytes and
+// size, before it returns: for a window procedure that runs inside one of the apply's
+// callbacks and whose process may be ended as soon as it returns (at the end of the
+// session). The apply's callbacks then decline, whatever they answer, and it returns false.
+void AbandonRunningApply();
 
 // For tests: how many bytes of decoded records an apply keeps from its check pass for its
 // write pass (default 16 MiB); past it the write pass decodes the blocks again.
@@ -64,21 +72,24 @@ void SetReplacedInMemoryLimit(int64_t bytes);
 // For tests: calls of an apply that a test can make fail, each counted from 0 in every
 // apply: the changes of the target (writes and size changes, not those that put it back),
 // the writes of replaced bytes to the temporary file, the put-back's changes of the target
-// (the old size, then its writes), its reads of the temporary file, and the calls that keep
-// replaced bytes in memory.
+// (the old size, then its writes), its reads of the temporary file, the calls that keep
+// replaced bytes in memory, and the flushes of the target's writes to the disk (the apply's,
+// then the put-back's).
 struct ApplyCalls {
   int64_t target = 0;
   int64_t kept = 0;
   int64_t put_back = 0;
   int64_t kept_reads = 0;
   int64_t keeps = 0;
+  int64_t flushes = 0;
 };
 
-constexpr ApplyCalls kNoFailingCalls = {-1, -1, -1, -1, -1};
+constexpr ApplyCalls kNoFailingCalls = {-1, -1, -1, -1, -1, -1};
 
 // For tests: makes the call of each kind with the number given fail, -1 none. A failing
 // write stores half of its bytes first, as on a volume that runs out of space; a failing
-// size change or read changes nothing; a failing keep finds no memory (std::bad_alloc).
+// size change, read or flush changes nothing; a failing keep finds no memory
+// (std::bad_alloc).
 void SetFailingCalls(const ApplyCalls& failing);
 
 // For tests: how many of each the last apply made or tried.

@@ -42,15 +42,37 @@ DWORD SharingOf(uint32_t mode) {
 
 // File-handle functions -------------------------------------------------------------------
 
-HANDLE OpenFileHandle(const std::string& name, uint32_t mode) {
-  if ((mode & 3) == 3 || (mode & 0xF0) > 0x40) return INVALID_HANDLE_VALUE;
-  return CreateFileA(name.c_str(), AccessOf(mode), SharingOf(mode), nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+  const std::wstring prefix = L"\\\\?\\";
+  if (path.size() < MAX_PATH || path.compare(0, 4, prefix) == 0 ||
+      path.compare(0, 4, L"\\\\.\\") == 0) {
+    return path;
+  }
+  // The prefix turns the system's own clean-up of the path off: "/", "." and ".." must be
+  // gone, and the path full, before it is added.
+  std::wstring full(path.size() + 1, L'\0');
+  for (;;) {
+    DWORD length = GetFullPathNameW(path.c_str(), DWORD(full.size()), &full[0], nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);  // the size it needs, terminator included
+  }
+  if (full.compare(0, 2, L"\\\\") == 0) return prefix + L"UNC" + full.substr(1);
+  return prefix + full;
 }
 
-HANDLE CreateFileHandle(const std::string& name) {
-  return CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE OpenFileHandle(const std::wstring& name, uint32_t mode) {
+  if ((mode & 3) == 3 || (mode & 0xF0) > 0x40) return INVALID_HANDLE_VALUE;
+  return CreateFileW(ExtendedLengthPath(name).c_str(), AccessOf(mode), SharingOf(mode), nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE CreateFileHandle(const std::wstring& name) {
+  return CreateFileW(ExtendedLengthPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 int32_t ReadFromHandle(HANDLE handle, void* buffer, int32_t count) {
@@ -132,7 +154,7 @@ int64_t THandleStream::Seek64(int64_t offset, uint16_t origin) {
 
 // TFileStream -----------------------------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& file_name, uint32_t mode)
+TFileStream::TFileStream(const std::wstring& file_name, uint32_t mode)
     : THandleStream(mode == fmCreate ? CreateFileHandle(file_name)
                                      : OpenFileHandle(file_name, mode)),
       file_name_(file_name) {

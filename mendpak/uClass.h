@@ -29,9 +29,16 @@ constexpr uint32_t fmShareDenyRead = 0x30;
 constexpr uint32_t fmShareDenyNone = 0x40;
 constexpr uint32_t fmCreate = 0xFFFF;
 
-// File-handle functions; names are in the ANSI code page.
-HANDLE OpenFileHandle(const std::string& name, uint32_t mode);
-HANDLE CreateFileHandle(const std::string& name);
+// The form of `path` that the wide file functions take at any length: a path shorter than
+// MAX_PATH as it is; a longer one made full and given the extended-length prefix ("\\?\",
+// "\\?\UNC\" for a share), without which Windows refuses it unless both the system and
+// the program have opted in to long paths.
+std::wstring ExtendedLengthPath(const std::wstring& path);
+
+// File-handle functions. Names are wide, so that any folder name works whatever the ANSI
+// code page, and of any length.
+HANDLE OpenFileHandle(const std::wstring& name, uint32_t mode);
+HANDLE CreateFileHandle(const std::wstring& name);
 int32_t ReadFromHandle(HANDLE handle, void* buffer, int32_t count);
 int32_t WriteToHandle(HANDLE handle, const void* buffer, int32_t count);
 int64_t SeekHandle(HANDLE handle, int64_t offset, uint32_t origin);
@@ -74,14 +81,14 @@ class TFileStream : public THandleStream {
  public:
   // Mode fmCreate creates (or empties) the file; any other mode opens an existing one.
   // Throws EStreamError when the file cannot be had.
-  TFileStream(const std::string& file_name, uint32_t mode);
+  TFileStream(const std::wstring& file_name, uint32_t mode);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
-  const std::string& FileName() const { return file_name_; }
+  const std::wstring& FileName() const { return file_name_; }
 
  private:
-  std::string file_name_;
+  std::wstring file_name_;
 };
 
 class TCustomMemoryStream : public TStream {

@@ -13,8 +13,7 @@
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   std::wstring installer = argv[1];
-  mendpak::TFileStream data(std::string(installer.begin(), installer.end()),
-                            mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+  mendpak::TFileStream data(installer, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
   // Find the header after the image as the installer does, and step over title and note.
   int64_t offset = mendpak::FirstDataOffset(data);
   for (;; offset += 512) {

@@ -112,8 +112,7 @@ TEST(ApplyRecords, OffsetsBeyondFourGiB) {
   EXPECT_EQ(outcome.calls[6], std::make_pair(1, final_size));
 
   std::wstring path = dir.File(L"target.bin");
-  std::string ansi(path.begin(), path.end());
-  mendpak::TFileStream target(ansi, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+  mendpak::TFileStream target(path, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
   EXPECT_EQ(uint64_t(target.Size()), final_size);
   for (int i = 0; i < 5; ++i) {
     target.SetPosition(int64_t(offsets[i]));
@@ -230,8 +229,7 @@ TEST(ApplyTargets, TargetsThatCannotBeOpened) {
   std::string data = PatchData(header, {EncodeBlock(EncodeDelta(0) + EncodeCount(1) + "Z")});
   std::wstring data_path = dir.File(L"patch.dat");
   patchwriter::WriteFileBytes(data_path, data);
-  mendpak::TFileStream stream(std::string(data_path.begin(), data_path.end()),
-                              mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+  mendpak::TFileStream stream(data_path, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
 
   // (A read-only file is no case here: the tests run as root, which Wine lets write.)
   std::wstring busy = dir.File(L"busy.bin");

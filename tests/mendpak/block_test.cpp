@@ -27,8 +27,7 @@ Decoded DecodeBlock(const std::string& block,
   systest::TempDir dir;
   std::wstring path = dir.File(L"blocks.dat");
   patchwriter::WriteFileBytes(path, "xyz" + block + "NEXT-BLOCK");
-  mendpak::TFileStream source(std::string(path.begin(), path.end()),
-                              mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+  mendpak::TFileStream source(path, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
   source.SetPosition(3);
   mendpak::TMemoryStream output;
   mendpak::BlockDecoder decoder(first_dictionary);
@@ -140,8 +139,7 @@ TEST(DecodePatchBlock, FewerThanFiveBytesIsNoBlock) {
     systest::TempDir dir;
     std::wstring path = dir.File(L"short.dat");
     patchwriter::WriteFileBytes(path, std::string(left, '\x5D'));
-    mendpak::TFileStream source(std::string(path.begin(), path.end()),
-                                mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+    mendpak::TFileStream source(path, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
     mendpak::TMemoryStream output;
     EXPECT_FALSE(mendpak::DecodePatchBlock(source, output)) << left << " bytes";
     EXPECT_EQ(source.Position(), int64_t(left)) << left << " bytes consumed";
@@ -158,8 +156,7 @@ TEST(DecodePatchBlock, RejectedPropertiesReadNoFurther) {
     systest::TempDir dir;
     std::wstring path = dir.File(L"bad.dat");
     patchwriter::WriteFileBytes(path, row.head + std::string(20, '\0'));
-    mendpak::TFileStream source(std::string(path.begin(), path.end()),
-                                mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+    mendpak::TFileStream source(path, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
     mendpak::TMemoryStream output;
     EXPECT_FALSE(mendpak::DecodePatchBlock(source, output));
     EXPECT_EQ(source.Position(), 5) << "properties byte " << int(uint8_t(row.head[0]));
@@ -187,8 +184,7 @@ TEST(DecodePatchBlock, DamagedEndsFail) {
     systest::TempDir dir;
     std::wstring path = dir.File(L"block.dat");
     patchwriter::WriteFileBytes(path, row.block);
-    mendpak::TFileStream source(std::string(path.begin(), path.end()),
-                                mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+    mendpak::TFileStream source(path, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
     mendpak::TMemoryStream output;
     EXPECT_FALSE(mendpak::DecodePatchBlock(source, output)) << row.name;
   }

@@ -37,10 +37,15 @@ ApplyOutcome RunApply(const systest::TempDir& dir, const ApplyRequest& request) 
   std::wstring target_path = dir.File(L"target.bin");
   patchwriter::WriteFileBytes(data_path, request.data);
   patchwriter::WriteFileBytes(target_path, request.target);
+  // A last-write time long past, which any change of the target replaces.
+  const FILETIME long_ago = {0, 0x01C00000};
+  HANDLE target = CreateFileW(target_path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  SetFileTime(target, nullptr, nullptr, &long_ago);
+  CloseHandle(target);
   ApplyOutcome outcome;
   {
-    mendpak::TFileStream data(std::string(data_path.begin(), data_path.end()),
-                              mendpak::fmOpenRead | mendpak::fmShareDenyNone);
+    mendpak::TFileStream data(data_path, mendpak::fmOpenRead | mendpak::fmShareDenyNone);
     data.SetPosition(int64_t(request.flags_position));
     auto progress = [&](int kind, uint64_t value) {
       if (kind == mendpak::kProgressWorking) {
@@ -54,6 +59,9 @@ ApplyOutcome RunApply(const systest::TempDir& dir, const ApplyRequest& request) 
     outcome.data_position = data.Position();
   }
   if (request.read_back) outcome.target = patchwriter::ReadFileBytes(target_path);
+  WIN32_FILE_ATTRIBUTE_DATA after = {};
+  GetFileAttributesExW(target_path.c_str(), GetFileExInfoStandard, &after);
+  outcome.write_time_kept = CompareFileTime(&after.ftLastWriteTime, &long_ago) == 0;
   return outcome;
 }
 

@@ -37,6 +37,7 @@ struct ApplyOutcome {
   std::vector<int64_t> changes_at_call;  // target changes made by the time of each call
   int working_calls = 0;
   int64_t data_position = 0;  // where the data stream stood afterwards
+  bool write_time_kept = false;  // the target's last-write time is what it was before
 };
 
 struct ApplyRequest {

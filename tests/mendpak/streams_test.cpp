@@ -2,6 +2,7 @@
 // end, seek bridges and their range checks, file streams and their open modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -10,8 +11,6 @@
 
 namespace mendpak {
 namespace {
-
-std::string Ansi(const std::wstring& path) { return std::string(path.begin(), path.end()); }
 
 TEST(MemoryStream, GrowsInSteps) {
   struct Row {
@@ -151,12 +150,12 @@ TEST(Stream, NeitherSeekRaises) {
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  std::string Path(const wchar_t* name) { return Ansi(dir_.File(name)); }
+  std::wstring Path(const wchar_t* name) { return dir_.File(name); }
   systest::TempDir dir_;
 };
 
 TEST_F(FileStreamTest, CreateWriteReadAndSize) {
-  std::string path = Path(L"a.bin");
+  std::wstring path = Path(L"a.bin");
   {
     TFileStream stream(path, fmCreate);
     EXPECT_EQ(stream.Write("hello world", 11), 11);
@@ -175,7 +174,7 @@ TEST_F(FileStreamTest, CreateWriteReadAndSize) {
 
 TEST_F(FileStreamTest, OpenFailuresRaise) {
   EXPECT_THROW(TFileStream(Path(L"missing.bin"), fmOpenRead), EStreamError);
-  std::string path = Path(L"b.bin");
+  std::wstring path = Path(L"b.bin");
   { TFileStream created(path, fmCreate); }
   EXPECT_THROW(TFileStream(path, 3), EStreamError) << "access bits 3";
   EXPECT_THROW(TFileStream(path, 0x50), EStreamError) << "sharing nibble above 0x40";
@@ -185,14 +184,14 @@ TEST_F(FileStreamTest, OpenFailuresRaise) {
 }
 
 TEST_F(FileStreamTest, SharedReadersCoexist) {
-  std::string path = Path(L"c.bin");
+  std::wstring path = Path(L"c.bin");
   { TFileStream created(path, fmCreate); }
   TFileStream first(path, fmOpenRead | fmShareDenyNone);
   EXPECT_NO_THROW(TFileStream(path, fmOpenRead | fmShareDenyNone));
 }
 
 TEST_F(FileStreamTest, SixtyFourBitSizeAndSeek) {
-  std::string path = Path(L"d.bin");
+  std::wstring path = Path(L"d.bin");
   TFileStream stream(path, fmCreate);
   const int64_t five_gib = int64_t(5) << 30;
   stream.SetSize64(five_gib + 3);
@@ -207,8 +206,56 @@ TEST_F(FileStreamTest, SixtyFourBitSizeAndSeek) {
   EXPECT_EQ(stream.Size(), 7) << "truncated";
 }
 
+// Six folders, "\\name\\name...", more than MAX_PATH characters together.
+std::wstring LongFolders() {
+  std::wstring folders;
+  for (int i = 0; i < 6; ++i) folders += L"\\a folder with a name long enough to need six of them";
+  return folders;
+}
+
+// Files in folders whose names the ANSI code page cannot hold, and under paths longer than
+// MAX_PATH, are created, written and read again. (Wine takes long paths without the
+// extended-length prefix too; Windows does not, see ExtendedLengthPath below.)
+TEST_F(FileStreamTest, AnyFolderNameAndLength) {
+  const std::wstring folders[] = {L"\\패치 폴더 📦", LongFolders()};
+  for (const std::wstring& folder : folders) {
+    std::wstring path = dir_.path();
+    for (size_t start = 1, end; start < folder.size(); start = end + 1) {
+      end = std::min(folder.find(L'\\', start), folder.size());
+      path += L"\\" + folder.substr(start, end - start);
+      ASSERT_TRUE(CreateDirectoryW(ExtendedLengthPath(path).c_str(), nullptr));
+    }
+    path += L"\\补丁.bin";
+    SCOPED_TRACE(std::to_string(path.size()) + " characters");
+    { EXPECT_EQ(TFileStream(path, fmCreate).Write("patch", 5), 5); }
+    TFileStream stream(path, fmOpenRead | fmShareDenyNone);
+    char read[8] = {};
+    EXPECT_EQ(stream.Read(read, sizeof read), 5);
+    EXPECT_STREQ(read, "patch");
+  }
+}
+
+TEST(ExtendedLengthPath, LongPathsGetThePrefix) {
+  const std::wstring long_part = LongFolders();
+  struct Row {
+    std::wstring path;
+    std::wstring expected;
+  };
+  const Row rows[] = {
+      {L"C:\\short\\file.bin", L"C:\\short\\file.bin"},
+      {L"C:" + long_part + L"\\file.bin", L"\\\\?\\C:" + long_part + L"\\file.bin"},
+      {L"C:" + long_part + L"\\.\\x\\..\\file.bin", L"\\\\?\\C:" + long_part + L"\\file.bin"},
+      {L"C:/data" + long_part + L"/file.bin", L"\\\\?\\C:\\data" + long_part + L"\\file.bin"},
+      {L"\\\\server\\share" + long_part, L"\\\\?\\UNC\\server\\share" + long_part},
+      {L"\\\\?\\C:" + long_part, L"\\\\?\\C:" + long_part},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ExtendedLengthPath(row.path), row.expected);
+  }
+}
+
 TEST_F(FileStreamTest, PositionWithLowPartAllOnes) {
-  std::string path = Path(L"e.bin");
+  std::wstring path = Path(L"e.bin");
   TFileStream stream(path, fmCreate);
   const int64_t position = int64_t(0x1FFFFFFFF);
   EXPECT_EQ(stream.Seek64(position, soFromBeginning), position);

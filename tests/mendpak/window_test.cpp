@@ -82,6 +82,82 @@ LRESULT BarPosition(HWND bar) {
 // position.
 bool BarWorking(HWND bar) { return (GetWindowLongW(bar, GWL_STYLE) & PBS_MARQUEE) != 0; }
 
+// What the installer answers when the system asks whether the session may end: TRUE, FALSE,
+// or -1 when it does not answer in time.
+LRESULT AnswerToSessionEnd(HWND main) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
+                           &answer)) {
+    return -1;
+  }
+  return LRESULT(answer);
+}
+
+// Creates each folder of `folders` ("a\\b\\") in turn under `base`.
+bool MakeFolders(const std::wstring& base, const std::wstring& folders) {
+  std::wstring path = base;
+  for (size_t start = 0, end; (end = folders.find(L'\\', start)) != std::wstring::npos;
+       start = end + 1) {
+    path += L"\\" + folders.substr(start, end - start);
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A file that nobody may write to, as far as Wine can make one: it runs the tests as root,
+// whom it lets write to read-only files, but the file system's immutable flag stops root
+// too. chattr sets and clears the flag: Wine starts a Unix program like a Windows one, but
+// gives no handle to wait on, so its effect is waited for.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(const std::wstring& path) : path_(path), set_(Set(true)) {}
+  ~ImmutableFile() {
+    if (set_) Set(false);
+  }
+  ImmutableFile(const ImmutableFile&) = delete;
+  ImmutableFile& operator=(const ImmutableFile&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool Writable() const {
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  }
+
+  bool Set(bool immutable) const {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    auto unix_name = reinterpret_cast<UnixName>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    char* name = unix_name ? unix_name(path_.c_str()) : nullptr;
+    if (!name) return false;
+    int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+    std::wstring unix_path(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, &unix_path[0], length);
+    HeapFree(GetProcessHeap(), 0, name);
+    std::wstring command =
+        std::wstring(L"chattr ") + (immutable ? L"+i" : L"-i") + L" \"" + unix_path.c_str() + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", &command[0], nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &started)) {
+      return false;
+    }
+    for (HANDLE handle : {started.hProcess, started.hThread}) {
+      if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    return systest::WaitUntil([&] { return Writable() != immutable; }, 10000);
+  }
+
+  std::wstring path_;
+  bool set_;
+};
+
 class InstallerTest : public ::testing::Test {
  protected:
   std::wstring MakeInstaller(const std::string& data, const wchar_t* name = L"setup.exe") {
@@ -324,6 +400,19 @@ TEST_F(InstallerTest, FailuresShowTheErrorBoxAndLeaveTheTarget) {
 
   DeleteFileW(target.c_str());
   EXPECT_EQ(ApplyAndReadBox(main, L"错误"), L"应用补丁失败!") << "target gone";
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(process_.WaitForExit());
+
+  // A target the user may not write to, with a sound patch: the installer, run as the user,
+  // cannot open it, and says so.
+  main = StartInstaller(MakeInstaller(patchwriter::MakePatch(old_file, new_file, options)));
+  ASSERT_NE(main, nullptr);
+  target = WriteTarget(old_file);
+  BrowseTo(main, target);
+  ImmutableFile unwritable(target);
+  ASSERT_TRUE(unwritable.set()) << "no target that nobody may write to";
+  EXPECT_EQ(ApplyAndReadBox(main, L"错误"), L"应用补丁失败!") << "target nobody may write to";
+  EXPECT_TRUE(SameBytes(TargetBytes(), old_file)) << "target nobody may write to";
 }
 
 FILETIME LastWriteTime(const std::wstring& path) {
@@ -332,7 +421,11 @@ FILETIME LastWriteTime(const std::wstring& path) {
   return data.ftLastWriteTime;
 }
 
-TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
+// Closed, or the session ending, during the check or the writes: the target is as it was.
+// When the session ends the system first asks whether it may (the installer says no while
+// it applies, and yes otherwise), then tells the program it ends, and ends the process the
+// moment that message's handler returns: the test does the same.
+TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItWas) {
   // 24 MiB of new random bytes keep the check decoding for a second or more; a million
   // small records after them keep the writes going as long. The random bytes do not
   // compress: they are coded as literals, which is quick.
@@ -354,12 +447,15 @@ TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
     const char* name;
     bool during_check;
     uint64_t written;  // during the writes: how far they have come at least
+    bool session_ends;  // instead of the window being closed
   };
-  // The last row closes once more than the first 3 MiB, one long run, are written: the
-  // bytes they replaced are kept as one long piece.
-  const Close closes[] = {{"closed during the check", true, 0},
-                          {"closed as the writes begin", false, 0},
-                          {"closed after 3 MiB of one long run", false, 3u << 20}};
+  // The rows "after 3 MiB" stop the apply once more than the first 3 MiB, one long run, are
+  // written: the bytes they replaced are kept as one long piece.
+  const Close closes[] = {{"closed during the check", true, 0, false},
+                          {"closed as the writes begin", false, 0, false},
+                          {"closed after 3 MiB of one long run", false, 3u << 20, false},
+                          {"the session ends during the check", true, 0, true},
+                          {"the session ends after 3 MiB of one long run", false, 3u << 20, true}};
   for (const Close& close : closes) {
     SCOPED_TRACE(close.name);
     std::wstring target = WriteTarget(old_file);
@@ -367,6 +463,9 @@ TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
     HWND main = StartInstaller(installer);
     ASSERT_NE(main, nullptr);
     BrowseTo(main, target);
+    if (close.session_ends) {
+      EXPECT_EQ(AnswerToSessionEnd(main), TRUE) << "the session is held up without an apply";
+    }
     HWND bar = GetDlgItem(main, 105);
     ASSERT_TRUE(PressButton(GetDlgItem(main, 104)));
     if (close.during_check) {
@@ -389,15 +488,132 @@ TEST_F(InstallerTest, ClosingDuringAnApplyLeavesTheTargetAsItWas) {
       // A second apply asked for directly is ignored too.
       PostMessageW(main, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), 0);
     }
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(process_.WaitForExit()) << "still running (a message box?)";
-    EXPECT_EQ(process_.ExitCode(), 0u);
+    if (close.session_ends) {
+      EXPECT_EQ(AnswerToSessionEnd(main), FALSE) << "the session may end during the apply";
+      DWORD_PTR answer = 0;
+      EXPECT_TRUE(SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                      60000, &answer))
+          << "no answer to the end of the session";
+      process_.Kill();
+    } else {
+      PostMessageW(main, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(process_.WaitForExit()) << "still running (a message box?)";
+      EXPECT_EQ(process_.ExitCode(), 0u);
+    }
     EXPECT_TRUE(SameBytes(TargetBytes(), old_file));
     EXPECT_EQ(FilesIn(temporary_folder), 0) << "a temporary file stays";
     // Closed during the check, nothing was written; during the writes, they were undone.
     FILETIME now = LastWriteTime(target);
     EXPECT_EQ(CompareFileTime(&now, &written) == 0, close.during_check)
         << "time of the last write";
+  }
+}
+
+// Wine's load order for the libraries of the programs of one file name, while it lives:
+// "native,builtin" prefers a library found beside the program, as Windows' search order
+// does, "" turns a library off. Wine reads it from the registry, under the current user's
+// "Software\\Wine\\AppDefaults\\<file name>\\DllOverrides"; a WINEDLLOVERRIDES set here
+// would not reach the program.
+class WineLoadOrder {
+ public:
+  using Library = std::pair<const wchar_t*, const wchar_t*>;  // name, load order
+  WineLoadOrder(const std::wstring& program_file, std::initializer_list<Library> libraries)
+      : key_(L"Software\\Wine\\AppDefaults\\" + program_file) {
+    HKEY overrides = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, (key_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &overrides, nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    set_ = true;
+    for (const Library& library : libraries) {
+      DWORD bytes = DWORD((wcslen(library.second) + 1) * sizeof(wchar_t));
+      auto value = reinterpret_cast<const BYTE*>(library.second);
+      if (RegSetValueExW(overrides, library.first, 0, REG_SZ, value, bytes) != ERROR_SUCCESS) {
+        set_ = false;
+      }
+    }
+    RegCloseKey(overrides);
+  }
+  ~WineLoadOrder() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+  WineLoadOrder(const WineLoadOrder&) = delete;
+  WineLoadOrder& operator=(const WineLoadOrder&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  std::wstring key_;
+  bool set_ = false;
+};
+
+// A library planted beside the installer under the name of a rich-edit library is not
+// loaded: the installer takes both from the system folder, and the note shows. One name at
+// a time, since Wine's own msftedit loads riched20 by name (Windows' does not); for
+// riched20, msftedit is turned off, so that the installer falls back to riched20.
+TEST_F(InstallerTest, LibrariesPlantedBesideItAreNotLoaded) {
+  struct Row {
+    const wchar_t* file;
+    std::initializer_list<WineLoadOrder::Library> load_order;
+    const wchar_t* notes_class;
+  };
+  const Row rows[] = {{L"msftedit.dll", {{L"msftedit", L"native,builtin"}}, L"RichEdit50W"},
+                      {L"riched20.dll",
+                       {{L"riched20", L"native,builtin"}, {L"msftedit", L""}},
+                       L"RichEdit20W"}};
+  patchwriter::PatchOptions options = Options(false);
+  options.header.note = "{\\rtf1\\ansi Read me first\\par}";
+  const wchar_t* program_file = L"planted-beside-setup.exe";
+  std::wstring installer = MakeInstaller(patchwriter::MakePatch("ab", "ac", options), program_file);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.file));
+    std::wstring planted = dir_.File(row.file);
+    ASSERT_TRUE(CopyFileW(systest::ProgramPath(L"planted.dll").c_str(), planted.c_str(), FALSE));
+    WineLoadOrder load_order(program_file, row.load_order);
+    ASSERT_TRUE(load_order.set());
+    HWND main = StartInstaller(installer);
+    ASSERT_NE(main, nullptr);
+    HWND notes = FindChild(main, row.notes_class);
+    EXPECT_NE(Utf8(Text(notes)).find("Read me first"), std::string::npos)
+        << "note shows " << Utf8(Text(notes));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(process_.WaitForExit());
+    EXPECT_FALSE(systest::FileExists(planted + L".loaded")) << "the planted library was loaded";
+    DeleteFileW(planted.c_str());
+  }
+}
+
+// The installer in a folder whose name the ANSI code page (936) cannot hold, or under a path
+// longer than MAX_PATH in that code page, finds its own file, shows its window and applies
+// its patch, to targets in folders named in Hangul and in Chinese. (Wine starts no program
+// from a path longer than MAX_PATH characters: that length is the stream test's.)
+TEST_F(InstallerTest, AnyFolderName) {
+  std::wstring deep;
+  for (int i = 0; i < 7; ++i) deep += L"补丁安装程序所在的很长的文件夹名称\\";
+  struct Row {
+    const char* name;
+    std::wstring installer_folder;
+    std::wstring target_folder;
+  };
+  const Row rows[] = {{"Hangul and an emoji", L"패치 폴더 📦\\", L"패치 폴더 📦\\"},
+                      {"longer than MAX_PATH in the code page", deep, L"中文目标\\"}};
+  const std::string old_file = "the target before the patch";
+  const std::string new_file = "the target after the patch, a little longer";
+  std::string data = patchwriter::MakePatch(old_file, new_file, Options(false));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(MakeFolders(dir_.path(), row.installer_folder)) << "folder not created";
+    ASSERT_TRUE(MakeFolders(dir_.path(), row.target_folder)) << "folder not created";
+    std::wstring installer = MakeInstaller(data, (row.installer_folder + L"setup.exe").c_str());
+    int ansi = WideCharToMultiByte(CP_ACP, 0, installer.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    EXPECT_TRUE(installer.size() < MAX_PATH && (ansi > MAX_PATH) == (row.installer_folder == deep))
+        << installer.size() << " characters, " << ansi << " bytes in the code page";
+    std::wstring target = dir_.File(row.target_folder + L"目标.bin");
+    ASSERT_TRUE(patchwriter::WriteFileBytes(target, old_file));
+    HWND main = StartInstaller(installer);
+    ASSERT_NE(main, nullptr) << "no window";
+    BrowseTo(main, target);
+    EXPECT_EQ(ApplyAndReadBox(main, L"成功"), L"补丁应用成功!");
+    EXPECT_EQ(patchwriter::ReadFileBytes(target), new_file);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(process_.WaitForExit());
   }
 }
 
@@ -425,6 +641,18 @@ std::string Resource(HMODULE module, LPCWSTR type, LPCWSTR name) {
   return std::string(bytes, SizeofResource(module, found));
 }
 
+// The XML with the white space between one tag and the next taken out.
+std::string WithoutSpaceBetweenTags(const std::string& xml) {
+  std::string compact;
+  for (size_t at = 0; at < xml.size(); ++at) {
+    compact += xml[at];
+    if (xml[at] != '>') continue;
+    size_t next = xml.find_first_not_of(" \t\r\n", at + 1);
+    if (next != std::string::npos && xml[next] == '<') at = next - 1;
+  }
+  return compact;
+}
+
 TEST(InstallerResources, IconManifestAndVersion) {
   std::wstring program = systest::ProgramPath(L"MendpakHeader.exe");
   HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -440,6 +668,15 @@ TEST(InstallerResources, IconManifestAndVersion) {
   EXPECT_NE(manifest.find("name=\"Mendpak\" version=\"1.0.0.0\""), std::string::npos);
   EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
             std::string::npos);
+  // Run as the user who starts it: no elevation prompt for a program named like an
+  // installer, no writes redirected to the user's VirtualStore.
+  EXPECT_NE(WithoutSpaceBetweenTags(manifest).find(
+                "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\"><security>"
+                "<requestedPrivileges>"
+                "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
+                "</requestedPrivileges></security></trustInfo>"),
+            std::string::npos)
+      << manifest;
   std::string version = Resource(module, RT_VERSION, MAKEINTRESOURCEW(1));
   ASSERT_GE(version.size(), 40 + sizeof(VS_FIXEDFILEINFO));
   FreeLibrary(module);

@@ -99,6 +99,7 @@ TEST_F(ApplyWriteFailures, TheTargetIsPutBackAsItWas) {
         {"first write of replaced bytes", Failing(&Calls::kept, 0)},
         {"middle write of replaced bytes", Failing(&Calls::kept, writes.kept / 2)},
         {"last write of replaced bytes", Failing(&Calls::kept, writes.kept - 1)},
+        {"flush of the writes to the disk", Failing(&Calls::flushes, 0)},
     };
     for (const Point& point : points) {
       SCOPED_TRACE(point.where);
@@ -112,6 +113,24 @@ TEST_F(ApplyWriteFailures, TheTargetIsPutBackAsItWas) {
             << "replaced bytes were written after the failure";
       }
     }
+  }
+}
+
+// A change that is refused changes nothing: when the first change, the size a growing
+// target needs, is refused, nothing is put back, and the target keeps its last-write time.
+TEST_F(ApplyWriteFailures, ARefusedSizeLeavesTheLastWriteTime) {
+  for (const Shape& shape : {Shape{"grows", 300000, 420000, false, false},
+                             Shape{"grows when restored", 420000, 300000, true, true}}) {
+    SCOPED_TRACE(shape.name);
+    std::string before, after;
+    ApplyRequest request = MakeRequest(shape, before, after);
+    mendpak::SetFailingCalls(Failing(&Calls::target, 0));
+    ApplyOutcome refused = RunApply(dir_, request);
+    EXPECT_FALSE(refused.result);
+    EXPECT_TRUE(SameBytes(refused.target, before));
+    EXPECT_EQ(mendpak::LastApplyCalls().target, 1) << "changes tried after the size";
+    EXPECT_EQ(mendpak::LastApplyCalls().put_back, 0) << "changes made to put it back";
+    EXPECT_TRUE(refused.write_time_kept);
   }
 }
 

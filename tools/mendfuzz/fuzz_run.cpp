@@ -71,14 +71,6 @@ class File {
   HANDLE handle_;
 };
 
-std::string Ansi(const std::wstring& text) {
-  int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string ansi(size_t(std::max(bytes, 1)), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &ansi[0], bytes, nullptr, nullptr);
-  ansi.resize(ansi.size() - 1);
-  return ansi;
-}
-
 // The largest size a file in `folder` can be given: found by halving between a size that
 // works and one that does not.
 uint64_t LargestFileSize(const std::wstring& folder) {
@@ -111,7 +103,7 @@ struct InstallerOutcome {
 };
 
 // The installer's steps after the user pressed Apply, from finding the data on.
-InstallerOutcome RunInstallerSteps(const std::string& installer_path,
+InstallerOutcome RunInstallerSteps(const std::wstring& installer_path,
                                    const std::wstring& target_path, const FuzzInput& input) {
   InstallerOutcome outcome;
   mendpak::SetKeptRecordsLimit(input.rereads_blocks ? 0 : kInstallerKeptRecords);
@@ -330,7 +322,7 @@ CaseResult Workbench::Run(const FuzzInput& input) {
     result.detail = "the driver could not write its files";
     return result;
   }
-  InstallerOutcome outcome = RunInstallerSteps(Ansi(data_path_), target_path_, input);
+  InstallerOutcome outcome = RunInstallerSteps(data_path_, target_path_, input);
   if (!outcome.escaped.empty()) {
     result.fault = Fault::Crash;
     result.detail = outcome.escaped;
