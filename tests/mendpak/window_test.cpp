@@ -106,56 +106,25 @@ bool MakeFolders(const std::wstring& base, const std::wstring& folders) {
   return true;
 }
 
-// A file that nobody may write to, as far as Wine can make one: it runs the tests as root,
-// whom it lets write to read-only files, but the file system's immutable flag stops root
-// too. chattr sets and clears the flag: Wine starts a Unix program like a Windows one, but
-// gives no handle to wait on, so its effect is waited for.
-class ImmutableFile {
+// A target the installer may not open for writing. On Windows a file the user has no right
+// to write is refused with ERROR_ACCESS_DENIED; Wine runs the tests as root, whom it lets
+// write to any file, so the test holds the file open for reading alone, sharing nothing:
+// the installer's open for writing is refused (a sharing violation) as surely, and takes
+// the same path.
+class HeldFile {
  public:
-  explicit ImmutableFile(const std::wstring& path) : path_(path), set_(Set(true)) {}
-  ~ImmutableFile() {
-    if (set_) Set(false);
+  explicit HeldFile(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (held()) CloseHandle(handle_);
   }
-  ImmutableFile(const ImmutableFile&) = delete;
-  ImmutableFile& operator=(const ImmutableFile&) = delete;
-  bool set() const { return set_; }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
 
  private:
-  bool Writable() const {
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-  }
-
-  bool Set(bool immutable) const {
-    using UnixName = char*(CDECL*)(const wchar_t*);
-    auto unix_name = reinterpret_cast<UnixName>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* name = unix_name ? unix_name(path_.c_str()) : nullptr;
-    if (!name) return false;
-    int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-    std::wstring unix_path(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, name, -1, &unix_path[0], length);
-    HeapFree(GetProcessHeap(), 0, name);
-    std::wstring command =
-        std::wstring(L"chattr ") + (immutable ? L"+i" : L"-i") + L" \"" + unix_path.c_str() + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", &command[0], nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &started)) {
-      return false;
-    }
-    for (HANDLE handle : {started.hProcess, started.hThread}) {
-      if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-    return systest::WaitUntil([&] { return Writable() != immutable; }, 10000);
-  }
-
-  std::wstring path_;
-  bool set_;
+  HANDLE handle_;
 };
 
 class InstallerTest : public ::testing::Test {
@@ -403,16 +372,18 @@ TEST_F(InstallerTest, FailuresShowTheErrorBoxAndLeaveTheTarget) {
   PostMessageW(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(process_.WaitForExit());
 
-  // A target the user may not write to, with a sound patch: the installer, run as the user,
-  // cannot open it, and says so.
+  // A target it may not write to, with a sound patch: the installer, run as the user, cannot
+  // open it, and says so.
   main = StartInstaller(MakeInstaller(patchwriter::MakePatch(old_file, new_file, options)));
   ASSERT_NE(main, nullptr);
   target = WriteTarget(old_file);
   BrowseTo(main, target);
-  ImmutableFile unwritable(target);
-  ASSERT_TRUE(unwritable.set()) << "no target that nobody may write to";
-  EXPECT_EQ(ApplyAndReadBox(main, L"错误"), L"应用补丁失败!") << "target nobody may write to";
-  EXPECT_TRUE(SameBytes(TargetBytes(), old_file)) << "target nobody may write to";
+  {
+    HeldFile unwritable(target);
+    ASSERT_TRUE(unwritable.held());
+    EXPECT_EQ(ApplyAndReadBox(main, L"错误"), L"应用补丁失败!") << "target it may not write to";
+  }
+  EXPECT_TRUE(SameBytes(TargetBytes(), old_file)) << "target it may not write to";
 }
 
 FILETIME LastWriteTime(const std::wstring& path) {
