@@ -240,6 +240,22 @@ bool PointerRestsOn(HWND window, POINT at) {
 // The window, or its picture, holds the mouse capture.
 bool HoldsTheMouse(HWND window) { return IsWindowOrPicture(window, CaptureOf(window)); }
 
+// Moves the pointer to `to` (over `window`) and watches the window a while: it stays where
+// it was.
+::testing::AssertionResult StaysAsThePointerMoves(HWND window, POINT to) {
+  constexpr DWORD kQuietMs = 1500;
+  const RECT before = WindowRect(window);
+  PlacePointer(to.x, to.y);
+  if (!WaitUntil([&] {
+        const RECT now = WindowRect(window);
+        return now.left != before.left || now.top != before.top;
+      }, kQuietMs))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "from " << before.left << "," << before.top << " to "
+                                       << WindowRect(window).left << ","
+                                       << WindowRect(window).top;
+}
+
 }  // namespace
 
 POINT AttachedViewerTest::PressBothButtonsOnMain() {
@@ -408,7 +424,6 @@ void AttachedViewerTest::ExpectHeldSecondWindowUnderThePointerAlongTheBottomEdge
 }
 
 void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
-  constexpr DWORD kQuietMs = 1500;
   const HWND main = viewer_.main, second = viewer_.second;
   {
     SCOPED_TRACE("the second window's drag");
@@ -429,6 +444,8 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
     SendMessageW(CaptureOf(second), WM_CANCELMODE, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return CaptureOf(second) == nullptr; }))
         << "the second window kept the mouse";
+    EXPECT_TRUE(StaysAsThePointerMoves(second, {at.x + 8, at.y + 8}))
+        << "the second window follows the held button after losing the mouse";
     ParkPointer();
     MouseButton(false, false);
     ExpectTheMoveLoopTakesTheSecondWindowAlong();
@@ -443,15 +460,8 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
     ParkPointer();
     MouseButton(true, false);
     MouseButton(false, false);
-    const RECT before = WindowRect(main);
-    const POINT over = ScreenPoint(main, 300, 200);
-    PlacePointer(over.x, over.y);
-    EXPECT_FALSE(WaitUntil([&] {
-      const RECT now = WindowRect(main);
-      return now.left != before.left || now.top != before.top;
-    }, kQuietMs)) << "the main window follows the pointer with no button held: from "
-                  << before.left << "," << before.top << " to " << WindowRect(main).left << ","
-                  << WindowRect(main).top;
+    EXPECT_TRUE(StaysAsThePointerMoves(main, ScreenPoint(main, 300, 200)))
+        << "the main window follows the pointer with no button held";
   }
 }
 

@@ -161,10 +161,11 @@ class AttachedViewerTest : public ::testing::Test {
   // The drag of the second window loses the mouse: docked above the main window clear of
   // the screen's edges, pressed with the left button and moved 8 pixels, the window holding
   // the mouse (the second window or its picture) is sent WM_CANCELMODE, as the system does
-  // when another window takes over, and the button goes up over the desktop. The drag is
-  // over: moved by the system's move loop, the main window takes the second window along,
-  // docked. Then the same with the main window's two-button drag: once the mouse is taken
-  // from it, the main window no longer follows the pointer.
+  // when another window takes over. The drag is over: the pointer moved on over the window,
+  // the button still held, the window stays; the button goes up over the desktop, and the
+  // main window, moved by the system's move loop, takes the second window along, docked.
+  // Then the same with the main window's two-button drag: once the mouse is taken from it,
+  // the main window no longer follows the pointer.
   void ExpectDragsEndWhenTheyLoseTheMouse();
   // A right press on the second window's picture, the pointer moved off it and the button
   // released over the desktop: the drag is over, and the main window, moved by the
