@@ -771,12 +771,30 @@ void AttachedViewerTest::NoteEmulatorPlace() {
   emulator_place_ = WindowRect(emulator_.window());
 }
 
+namespace {
+
+// The viewer hides and restores the emulator's window last with SetWindowPos, which
+// activates it (no SWP_NOACTIVATE) and which the emulator's own thread carries out: the
+// new place shows before the activation that ends the call. A message sent to that thread
+// returns only once the call is done, so that the activation cannot take the foreground
+// back from a window that a test brings to the front afterwards.
+::testing::AssertionResult EmulatorDoneMoving(HWND emulator) {
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutW(emulator, WM_NULL, 0, 0, SMTO_NORMAL, kDefaultTimeoutMs, &result))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the emulator does not answer";
+}
+
+}  // namespace
+
 ::testing::AssertionResult AttachedViewerTest::EmulatorHidden() const {
   const HWND emulator = emulator_.window();
   ::testing::AssertionResult style = Becomes(
       [&] { return GetWindowLongW(emulator, GWL_EXSTYLE); }, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   if (!style) return style << " (extended style)";
-  return Becomes([&] { return WindowRect(emulator).left; }, -288);
+  ::testing::AssertionResult left = Becomes([&] { return WindowRect(emulator).left; }, -288);
+  if (!left) return left;
+  return EmulatorDoneMoving(emulator);
 }
 
 ::testing::AssertionResult AttachedViewerTest::EmulatorBack() const {
@@ -787,7 +805,10 @@ void AttachedViewerTest::NoteEmulatorPlace() {
   ::testing::AssertionResult left =
       Becomes([&] { return WindowRect(emulator).left; }, emulator_place_.left);
   if (!left) return left;
-  return Becomes([&] { return WindowRect(emulator).top; }, emulator_place_.top);
+  ::testing::AssertionResult top =
+      Becomes([&] { return WindowRect(emulator).top; }, emulator_place_.top);
+  if (!top) return top;
+  return EmulatorDoneMoving(emulator);
 }
 
 std::vector<std::string> RunWithSettingsFile(const ViewerProgram& program,
