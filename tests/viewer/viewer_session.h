@@ -84,8 +84,13 @@ bool TypeIntoPopupMenu(const ViewerSession& viewer, const std::wstring& keys);
 ::testing::AssertionResult EndsPromptly(const systest::Process& viewer);
 // The screen point of a client point.
 POINT ScreenPoint(HWND window, int client_x, int client_y);
-// Moves the pointer and waits until the system reports it there, so that a button
-// pressed next lands at the new place.
+// Moves the pointer and waits until the system reports it there. A press meant for that
+// place carries the place itself (MouseButtonAt): under Wine the X pointer can stand
+// elsewhere than Wine's own, and the viewer's X11 driver, reading its X events late, then
+// puts the pointer back there after this has seen it arrive; a press without a place
+// lands there. Seen: the X pointer left where a popup menu was opened (while the menu
+// holds the pointer, Wine does not move it for the clicks on the menu's items), and in the
+// middle of the screen, where the display starts it, under the main window.
 void PlacePointer(int screen_x, int screen_y);
 // Drags with the buttons already held (and the press handled): moves the pointer to `at`
 // and waits until `arrived` holds with the pointer there, and still holds a while later.
@@ -98,6 +103,9 @@ bool DragPointerTo(POINT at, const std::function<bool()>& arrived);
 HWND CaptureOf(HWND window);
 // Moves the pointer where no window of a test lies.
 void ParkPointer();
+// Parks the pointer and lets the button go there, over the desktop; the release carries
+// its place, as a press does (PlacePointer).
+void ReleaseOverDesktop(bool right);
 // Rests the pointer on the emulator's main window itself (its top screen).
 void PointAtEmulator(HWND emulator);
 
@@ -118,6 +126,9 @@ class AttachedViewerTest : public ::testing::Test {
   void TearDown() override;
   std::vector<systest::LogEntry> Touches(UINT message) const;
   void MoveTo(HWND window, int client_x, int client_y);
+  // Places the pointer at a client point and presses the button there, the press carrying
+  // its place (PlacePointer).
+  void PressAt(HWND window, int client_x, int client_y, bool right);
   // The open popup menu of the viewer, or null.
   HWND OpenMenu() const;
   // Opens the popup menu with a right click on the main window and chooses item `item` of
