@@ -23,9 +23,15 @@ void TSecondWindow::FormMouseDown(TObject* sender, TMouseButton, TShiftState, in
   if (auto* pressed = dynamic_cast<TControl*>(sender)) pressed->SetMouseCapture(true);
 }
 
-void TSecondWindow::FormMouseMove(TObject*, TShiftState shift, int x, int y) {
-  // Dragging does not gate the move; it tells the frame loop to snap the main window.
-  if (!(shift & ssLeft)) return;
+// The window follows the pointer while the left button is held and the window pressed
+// (this one or its picture) still holds the mouse. Dragging does not gate the move: it
+// tells the frame loop to snap the main window, and the release of another button clears
+// it while the left one drags on. The mouse does: once the drag has lost it, a move with
+// the left button held (the user holding on, or a move queued before the loss) leaves the
+// window where it is, as after a release.
+void TSecondWindow::FormMouseMove(TObject* sender, TShiftState shift, int x, int y) {
+  auto* moved = dynamic_cast<TControl*>(sender);
+  if (!(shift & ssLeft) || !moved || !moved->MouseCapture()) return;
   SetBounds(Left() + x - DragOrigin.x, Top() + y - DragOrigin.y, Width(), Height());
 }
 

@@ -35,8 +35,7 @@ TEST_F(SoftInput, TouchesAreMappedInEachRotationAndWithEachFilter) {
     Choose(row.submenu, row.item);
     ASSERT_EQ(WaitForWindowPicture(viewer_.main, ImagePicture(1, false, row.rotation, kDraft)),
               "");
-    MoveTo(viewer_.main, row.x, row.y);
-    MouseButton(false, true);
+    PressAt(viewer_.main, row.x, row.y, false);
     ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, ++presses));
     MoveTo(viewer_.main, row.x + 1, row.y);
     MoveTo(viewer_.main, row.x, row.y);

@@ -47,8 +47,7 @@ TEST_F(ViewerInput, KeysReachTheKeyChildWithScanCodeExtendedBitAndReleaseBits) {
 
 TEST_F(ViewerInput, TouchPressMoveAndReleaseWithThePressCorrectionAndSixteenBitCuts) {
   // A click at client (100, 51) at scale 2: press (50, 26 + 3), release at the same point.
-  MoveTo(viewer_.main, 100, 51);
-  MouseButton(false, true);
+  PressAt(viewer_.main, 100, 51, false);
   ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, 1));
   MouseButton(false, false);
   ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONUP, 1));
@@ -59,7 +58,7 @@ TEST_F(ViewerInput, TouchPressMoveAndReleaseWithThePressCorrectionAndSixteenBitC
 
   // A drag up out of the window: the mouse stays captured; client y -31 gives
   // Trunc(-15.5 + 0.5) = -15, sent as 0xFFF1; the release reuses the last move's point.
-  MouseButton(false, true);
+  PressAt(viewer_.main, 100, 51, false);
   ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, 2));
   MoveTo(viewer_.main, 100, -31);
   ASSERT_TRUE(WaitUntil([&] {
@@ -72,17 +71,15 @@ TEST_F(ViewerInput, TouchPressMoveAndReleaseWithThePressCorrectionAndSixteenBitC
   EXPECT_EQ(Touches(WM_LBUTTONUP)[1].lparam, 0xFFF10032u);
 
   // Pressing and releasing in the second window sends nothing.
-  MoveTo(viewer_.second, 200, 200);
-  MouseButton(false, true);
+  PressAt(viewer_.second, 200, 200, false);
   MouseButton(false, false);
   EXPECT_FALSE(WaitUntil([&] { return Touches(WM_LBUTTONDOWN).size() > 2; }, kQuietMs));
   EXPECT_EQ(Touches(WM_LBUTTONUP).size(), 2u);
 }
 
 TEST_F(ViewerInput, ARightClickOpensTheMenuAtThePointer) {
-  POINT at = ScreenPoint(viewer_.main, 150, 120);
-  PlacePointer(at.x, at.y);
-  MouseButton(true, true);
+  const POINT at = ScreenPoint(viewer_.main, 150, 120);
+  PressAt(viewer_.main, 150, 120, true);
   HWND menu = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (menu = OpenMenu()) != nullptr; }));
   RECT rect = WindowRect(menu);
@@ -107,10 +104,9 @@ TEST_F(ViewerInput, ATouchThatLosesTheMouseIsReleasedAtTheLastPoint) {
 
 TEST_F(ViewerInput, BothButtonsDragTheMainWindowWithTheSecondDockedAndOpenNoMenu) {
   RECT main_before = WindowRect(viewer_.main);
-  MoveTo(viewer_.main, 200, 150);
-  MouseButton(false, true);
+  PressAt(viewer_.main, 200, 150, false);
   ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, 1));
-  MouseButton(true, true);
+  PressAt(viewer_.main, 200, 150, true);
   // The right press with the left held re-sends the touch press at the current point.
   ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, 2));
   EXPECT_EQ(Touches(WM_LBUTTONDOWN)[1].lparam, Touches(WM_LBUTTONDOWN)[0].lparam);

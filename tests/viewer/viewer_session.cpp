@@ -90,7 +90,14 @@ HWND CaptureOf(HWND window) {
   return info.hwndCapture;
 }
 
-void ParkPointer() { PlacePointer(1880, 40); }
+constexpr POINT kParkPlace = {1880, 40};
+
+void ParkPointer() { PlacePointer(kParkPlace.x, kParkPlace.y); }
+
+void ReleaseOverDesktop(bool right) {
+  ParkPointer();
+  MouseButtonAt(kParkPlace.x, kParkPlace.y, right, false);
+}
 
 void PointAtEmulator(HWND emulator) {
   POINT point = ScreenPoint(emulator, 100, 100);
@@ -137,6 +144,12 @@ std::vector<LogEntry> AttachedViewerTest::Touches(UINT message) const {
 void AttachedViewerTest::MoveTo(HWND window, int client_x, int client_y) {
   POINT point = ScreenPoint(window, client_x, client_y);
   PlacePointer(point.x, point.y);
+}
+
+void AttachedViewerTest::PressAt(HWND window, int client_x, int client_y, bool right) {
+  const POINT point = ScreenPoint(window, client_x, client_y);
+  PlacePointer(point.x, point.y);
+  MouseButtonAt(point.x, point.y, right, true);
 }
 
 HWND AttachedViewerTest::OpenMenu() const {
@@ -240,6 +253,22 @@ bool PointerRestsOn(HWND window, POINT at) {
 // The window, or its picture, holds the mouse capture.
 bool HoldsTheMouse(HWND window) { return IsWindowOrPicture(window, CaptureOf(window)); }
 
+// Moves the pointer to `to` (over `window`) and watches the window a while: it stays where
+// it was.
+::testing::AssertionResult StaysAsThePointerMoves(HWND window, POINT to) {
+  constexpr DWORD kQuietMs = 1500;
+  const RECT before = WindowRect(window);
+  PlacePointer(to.x, to.y);
+  if (!WaitUntil([&] {
+        const RECT now = WindowRect(window);
+        return now.left != before.left || now.top != before.top;
+      }, kQuietMs))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "from " << before.left << "," << before.top << " to "
+                                       << WindowRect(window).left << ","
+                                       << WindowRect(window).top;
+}
+
 }  // namespace
 
 POINT AttachedViewerTest::PressBothButtonsOnMain() {
@@ -248,10 +277,10 @@ POINT AttachedViewerTest::PressBothButtonsOnMain() {
   if (!PointerRestsOn(viewer_.main, start)) ADD_FAILURE() << "pointer not on the main window";
   // Each press reaches the viewer (it forwards a touch press) before the next input.
   const size_t presses = Touches(WM_LBUTTONDOWN).size();
-  MouseButton(false, true);
+  MouseButtonAt(start.x, start.y, false, true);
   if (!WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, presses + 1))
     ADD_FAILURE() << "the left press did not reach the main window";
-  MouseButton(true, true);
+  MouseButtonAt(start.x, start.y, true, true);
   if (!WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, presses + 2))
     ADD_FAILURE() << "the right press did not reach the main window";
   return start;
@@ -279,7 +308,7 @@ bool AttachedViewerTest::DragSecondTo(int left, int top, const POINT* main_expec
   POINT start = {before.left + 100, before.top + 100};
   PlacePointer(start.x, start.y);
   if (!PointerRestsOn(viewer_.second, start)) ADD_FAILURE() << "pointer not on the second window";
-  MouseButton(false, true);
+  MouseButtonAt(start.x, start.y, false, true);
   // Until the viewer has handled the press and holds the mouse, a pointer move goes to
   // the window under the new place (the desktop, the main window) and never to this one.
   if (!WaitUntil([&] { return CaptureOf(viewer_.second) == viewer_.second; }))
@@ -375,7 +404,7 @@ void AttachedViewerTest::ExpectHeldSecondWindowUnderThePointerAlongTheBottomEdge
   POINT at = {WindowRect(second).left + grab.x, WindowRect(second).top + grab.y};
   PlacePointer(at.x, at.y);
   if (!PointerRestsOn(second, at)) ADD_FAILURE() << "pointer not on the second window";
-  MouseButton(false, true);
+  MouseButtonAt(at.x, at.y, false, true);
   if (!WaitUntil([&] { return CaptureOf(second) == second; }))
     ADD_FAILURE() << "the press did not reach the second window";
   for (int step = 0; step < kDownSteps + kAlongSteps && !HasFailure(); ++step) {
@@ -408,7 +437,6 @@ void AttachedViewerTest::ExpectHeldSecondWindowUnderThePointerAlongTheBottomEdge
 }
 
 void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
-  constexpr DWORD kQuietMs = 1500;
   const HWND main = viewer_.main, second = viewer_.second;
   {
     SCOPED_TRACE("the second window's drag");
@@ -418,7 +446,7 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
     POINT at = {WindowRect(second).left + grab.x, WindowRect(second).top + grab.y};
     PlacePointer(at.x, at.y);
     if (!PointerRestsOn(second, at)) ADD_FAILURE() << "pointer not on the second window";
-    MouseButton(false, true);
+    MouseButtonAt(at.x, at.y, false, true);
     ASSERT_TRUE(WaitUntil([&] { return HoldsTheMouse(second); }))
         << "the press did not reach the second window";
     at = {at.x + 8, at.y + 8};
@@ -429,8 +457,9 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
     SendMessageW(CaptureOf(second), WM_CANCELMODE, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return CaptureOf(second) == nullptr; }))
         << "the second window kept the mouse";
-    ParkPointer();
-    MouseButton(false, false);
+    EXPECT_TRUE(StaysAsThePointerMoves(second, {at.x + 8, at.y + 8}))
+        << "the second window follows the held button after losing the mouse";
+    ReleaseOverDesktop(false);
     ExpectTheMoveLoopTakesTheSecondWindowAlong();
   }
   {
@@ -440,18 +469,10 @@ void AttachedViewerTest::ExpectDragsEndWhenTheyLoseTheMouse() {
     SendMessageW(CaptureOf(main), WM_CANCELMODE, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }))
         << "the main window kept the mouse";
-    ParkPointer();
-    MouseButton(true, false);
-    MouseButton(false, false);
-    const RECT before = WindowRect(main);
-    const POINT over = ScreenPoint(main, 300, 200);
-    PlacePointer(over.x, over.y);
-    EXPECT_FALSE(WaitUntil([&] {
-      const RECT now = WindowRect(main);
-      return now.left != before.left || now.top != before.top;
-    }, kQuietMs)) << "the main window follows the pointer with no button held: from "
-                  << before.left << "," << before.top << " to " << WindowRect(main).left << ","
-                  << WindowRect(main).top;
+    ReleaseOverDesktop(true);
+    ReleaseOverDesktop(false);
+    EXPECT_TRUE(StaysAsThePointerMoves(main, ScreenPoint(main, 300, 200)))
+        << "the main window follows the pointer with no button held";
   }
 }
 
@@ -461,11 +482,10 @@ void AttachedViewerTest::ExpectARightPressReleasedElsewhereEndsTheDrag() {
   const POINT at = {WindowRect(second).left + 100, WindowRect(second).top + 100};
   PlacePointer(at.x, at.y);
   if (!PointerRestsOn(second, at)) ADD_FAILURE() << "pointer not on the second window";
-  MouseButton(true, true);
+  MouseButtonAt(at.x, at.y, true, true);
   EXPECT_TRUE(WaitUntil([&] { return HoldsTheMouse(second); }))
       << "the second window does not hold the mouse for a right press";
-  ParkPointer();
-  MouseButton(true, false);
+  ReleaseOverDesktop(true);
   EXPECT_TRUE(WaitUntil([&] { return CaptureOf(second) == nullptr; }));
   ExpectTheMoveLoopTakesTheSecondWindowAlong();
 }
@@ -492,8 +512,7 @@ void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
   };
   const size_t presses = Touches(WM_LBUTTONDOWN).size();
   const size_t releases = Touches(WM_LBUTTONUP).size();
-  MoveTo(main, 100, 51);
-  MouseButton(false, true);
+  PressAt(main, 100, 51, false);
   ASSERT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONDOWN, presses + 1));
   ASSERT_TRUE(WaitUntil([&] { return HoldsTheMouse(main); }));
   // At scale 2 the pointer at client (120, 71) is touch point (60, 36).
@@ -506,8 +525,7 @@ void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
   SendMessageW(CaptureOf(main), WM_CANCELMODE, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }))
       << "the main window kept the mouse";
-  ParkPointer();
-  MouseButton(false, false);
+  ReleaseOverDesktop(false);
   EXPECT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONUP, releases + 1))
       << "the touch is never released";
   EXPECT_FALSE(WaitUntil([&] { return Touches(WM_LBUTTONUP).size() > releases + 1; }, kQuietMs))
@@ -761,12 +779,30 @@ void AttachedViewerTest::NoteEmulatorPlace() {
   emulator_place_ = WindowRect(emulator_.window());
 }
 
+namespace {
+
+// The viewer hides and restores the emulator's window last with SetWindowPos, which
+// activates it (no SWP_NOACTIVATE) and which the emulator's own thread carries out: the
+// new place shows before the activation that ends the call. A message sent to that thread
+// returns only once the call is done, so that the activation cannot take the foreground
+// back from a window that a test brings to the front afterwards.
+::testing::AssertionResult EmulatorDoneMoving(HWND emulator) {
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutW(emulator, WM_NULL, 0, 0, SMTO_NORMAL, kDefaultTimeoutMs, &result))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the emulator does not answer";
+}
+
+}  // namespace
+
 ::testing::AssertionResult AttachedViewerTest::EmulatorHidden() const {
   const HWND emulator = emulator_.window();
   ::testing::AssertionResult style = Becomes(
       [&] { return GetWindowLongW(emulator, GWL_EXSTYLE); }, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   if (!style) return style << " (extended style)";
-  return Becomes([&] { return WindowRect(emulator).left; }, -288);
+  ::testing::AssertionResult left = Becomes([&] { return WindowRect(emulator).left; }, -288);
+  if (!left) return left;
+  return EmulatorDoneMoving(emulator);
 }
 
 ::testing::AssertionResult AttachedViewerTest::EmulatorBack() const {
@@ -777,7 +813,10 @@ void AttachedViewerTest::NoteEmulatorPlace() {
   ::testing::AssertionResult left =
       Becomes([&] { return WindowRect(emulator).left; }, emulator_place_.left);
   if (!left) return left;
-  return Becomes([&] { return WindowRect(emulator).top; }, emulator_place_.top);
+  ::testing::AssertionResult top =
+      Becomes([&] { return WindowRect(emulator).top; }, emulator_place_.top);
+  if (!top) return top;
+  return EmulatorDoneMoving(emulator);
 }
 
 std::vector<std::string> RunWithSettingsFile(const ViewerProgram& program,

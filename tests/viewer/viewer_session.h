@@ -84,8 +84,13 @@ bool TypeIntoPopupMenu(const ViewerSession& viewer, const std::wstring& keys);
 ::testing::AssertionResult EndsPromptly(const systest::Process& viewer);
 // The screen point of a client point.
 POINT ScreenPoint(HWND window, int client_x, int client_y);
-// Moves the pointer and waits until the system reports it there, so that a button
-// pressed next lands at the new place.
+// Moves the pointer and waits until the system reports it there. A press meant for that
+// place carries the place itself (MouseButtonAt): under Wine the X pointer can stand
+// elsewhere than Wine's own, and the viewer's X11 driver, reading its X events late, then
+// puts the pointer back there after this has seen it arrive; a press without a place
+// lands there. Seen: the X pointer left where a popup menu was opened (while the menu
+// holds the pointer, Wine does not move it for the clicks on the menu's items), and in the
+// middle of the screen, where the display starts it, under the main window.
 void PlacePointer(int screen_x, int screen_y);
 // Drags with the buttons already held (and the press handled): moves the pointer to `at`
 // and waits until `arrived` holds with the pointer there, and still holds a while later.
@@ -98,6 +103,9 @@ bool DragPointerTo(POINT at, const std::function<bool()>& arrived);
 HWND CaptureOf(HWND window);
 // Moves the pointer where no window of a test lies.
 void ParkPointer();
+// Parks the pointer and lets the button go there, over the desktop; the release carries
+// its place, as a press does (PlacePointer).
+void ReleaseOverDesktop(bool right);
 // Rests the pointer on the emulator's main window itself (its top screen).
 void PointAtEmulator(HWND emulator);
 
@@ -118,6 +126,9 @@ class AttachedViewerTest : public ::testing::Test {
   void TearDown() override;
   std::vector<systest::LogEntry> Touches(UINT message) const;
   void MoveTo(HWND window, int client_x, int client_y);
+  // Places the pointer at a client point and presses the button there, the press carrying
+  // its place (PlacePointer).
+  void PressAt(HWND window, int client_x, int client_y, bool right);
   // The open popup menu of the viewer, or null.
   HWND OpenMenu() const;
   // Opens the popup menu with a right click on the main window and chooses item `item` of
@@ -161,10 +172,11 @@ class AttachedViewerTest : public ::testing::Test {
   // The drag of the second window loses the mouse: docked above the main window clear of
   // the screen's edges, pressed with the left button and moved 8 pixels, the window holding
   // the mouse (the second window or its picture) is sent WM_CANCELMODE, as the system does
-  // when another window takes over, and the button goes up over the desktop. The drag is
-  // over: moved by the system's move loop, the main window takes the second window along,
-  // docked. Then the same with the main window's two-button drag: once the mouse is taken
-  // from it, the main window no longer follows the pointer.
+  // when another window takes over. The drag is over: the pointer moved on over the window,
+  // the button still held, the window stays; the button goes up over the desktop, and the
+  // main window, moved by the system's move loop, takes the second window along, docked.
+  // Then the same with the main window's two-button drag: once the mouse is taken from it,
+  // the main window no longer follows the pointer.
   void ExpectDragsEndWhenTheyLoseTheMouse();
   // A right press on the second window's picture, the pointer moved off it and the button
   // released over the desktop: the drag is over, and the main window, moved by the
@@ -225,7 +237,8 @@ class AttachedViewerTest : public ::testing::Test {
   // be seen of the place the file gave it), and shows there when two screens are chosen.
   void ExpectHiddenDockedLeftThenShownThere();
   // Notes the emulator window's extended style and place; then waits until it is hidden
-  // (a layered tool window at x -288) or back as it was noted.
+  // (a layered tool window at x -288) or back as it was noted, and the emulator's thread
+  // has finished the move (with the activation that comes with it).
   void NoteEmulatorPlace();
   ::testing::AssertionResult EmulatorHidden() const;
   ::testing::AssertionResult EmulatorBack() const;
