@@ -473,10 +473,15 @@ TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItW
     }
     EXPECT_TRUE(SameBytes(TargetBytes(), old_file));
     EXPECT_EQ(FilesIn(temporary_folder), 0) << "a temporary file stays";
-    // Closed during the check, nothing was written; during the writes, they were undone.
+    // Closed during the check, nothing was written; 3 MiB into the writes, they had reached
+    // the file and were undone. As the writes begin, the first records may still be
+    // gathered in memory (they reach the file a window at a time), and then nothing needs
+    // undoing: either way the bytes are as they were.
     FILETIME now = LastWriteTime(target);
-    EXPECT_EQ(CompareFileTime(&now, &written) == 0, close.during_check)
-        << "time of the last write";
+    if (close.during_check || close.written > 0) {
+      EXPECT_EQ(CompareFileTime(&now, &written) == 0, close.during_check)
+          << "time of the last write";
+    }
   }
 }
 
