@@ -1,7 +1,5 @@
 #include "brisklens-gl/unit1.h"
 
-#include <cstdlib>
-
 #include "brisklens-gl/gl_context.h"
 #include "brisklens-gl/gl_library.h"
 #include "brisklens-gl/str_to_int_val.h"
@@ -57,8 +55,7 @@ void TForm1::EndWithoutUsableOpenGl(const std::wstring& text) {
   RestoreEmulatorWindow();
   ReleaseEmulatorCanvas();
   FreePictureResources();
-  viewer::LeaveViewerWindowsToSystem();
-  std::exit(kGlFailureExitCode);
+  viewer::EndViewerProcess(kGlFailureExitCode);
 }
 
 void TForm1::FreePictureResources() {

@@ -409,9 +409,9 @@ void TViewerForm::ApplySetting(SettingKind kind, int index) {
 
 void LeaveViewerWindowsToSystem() { Application->LeaveFormsToSystem(); }
 
-void EndViewerProcess() {
+void EndViewerProcess(int exit_code) {
   LeaveViewerWindowsToSystem();
-  std::exit(0);
+  std::exit(exit_code);
 }
 
 }  // namespace viewer

@@ -206,8 +206,9 @@ void RunViewerForms(bool main_form_on_task_bar, MainForm*& main_form, SecondForm
 // shutdown, under the loader lock and after the DLLs that depend on it (opengl32 and the GL
 // driver) have shut down: no code of the viewer's may run there. The main rendering
 // context is deleted as the main window closes; the second window's, if it shows, goes
-// with the process.
-[[noreturn]] void EndViewerProcess();
+// with the process. A viewer that cannot run at all (brisklens-gl on an OpenGL it cannot
+// use) ends the same way with an exit code of its own.
+[[noreturn]] void EndViewerProcess(int exit_code = 0);
 // The step of EndViewerProcess before the process ends: the application lets go of its
 // forms and its window, leaving them to the system.
 void LeaveViewerWindowsToSystem();
