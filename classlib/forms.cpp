@@ -21,6 +21,8 @@ TApplication g_application;
 // tick lasts about 31 ms, halving the pace the user chose, and a timer of 10 to 25 ms
 // fires every 15.6 or 31.2 ms. Earlier Windows took the finest resolution any program
 // asked for, so that the same programs kept their pace there by chance.
+// Wine sleeps and fires timers to the millisecond whatever is asked: no test there shows
+// the difference; its relay trace shows the calls are made.
 class FineTimerResolution {
  public:
   FineTimerResolution() : granted_(timeBeginPeriod(1) == TIMERR_NOERROR) {}

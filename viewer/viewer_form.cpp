@@ -114,7 +114,8 @@ void TViewerForm::WMWindowPosChanged(TMessage& message) {
 // as soon as WM_ENDSESSION has returned, with no close and no exit of its own after it, so
 // the settings are written and the emulator is given back here. Should the process live on
 // after all, the viewer ends as after any close; the close that may still come finds its
-// work done.
+// work done. (Wine never ends a session: the tests send the two messages and end the
+// process themselves the moment the second returns.)
 void TViewerForm::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); return;
