@@ -14,6 +14,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/scripts/arch.sh"
+. "$ROOT/scripts/locale.sh"
 
 WINESERVER=${WINESERVER:-wineserver-stable}
 SCREEN=${NOGBA_SCREEN:-1920x1200x24}
@@ -34,8 +35,9 @@ ENV
 export WINEDEBUG=-all
 # No debugger on a crash: a crashing test fails at once instead of waiting in winedbg.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export LC_ALL=zh_CN.UTF-8 2>/dev/null
+# The users' code page (936) and file names beyond ASCII (scripts/locale.sh).
 ENV
+  wine_locale_exports
 }
 
 # How long a desktop may take to come up: Xvfb to give its display number, wineboot to set

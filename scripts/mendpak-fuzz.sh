@@ -18,6 +18,7 @@ COUNT=${1:-1000000}
 SEED=${2:-1}
 PROCESSES=${3:-$(nproc)}
 . "$ROOT/scripts/arch.sh"
+. "$ROOT/scripts/locale.sh"
 
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" >/dev/null
@@ -43,7 +44,7 @@ WINE=$(arch_wine "$RUN_ARCH")
 export WINEARCH=$(arch_wineprefix_kind "$RUN_ARCH") WINEDEBUG=-all
 [ "$RUN_ARCH" = x86_64 ] && export WINELOADER=$WINE
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-{ export LC_ALL=zh_CN.UTF-8; } 2>/dev/null  # the users' code page, 936
+eval "$(wine_locale_exports)"  # the users' code page, 936
 BASE=$STATE/base-prefix-$RUN_ARCH
 
 cleanup() {

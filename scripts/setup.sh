@@ -9,8 +9,9 @@
 #     in one line and goes on; the reason is kept for scripts/test.sh and main-job.sh.
 #   - liblzma for both Windows targets, built from Debian's xz-utils source package into
 #     $NOGBA_DEPS/liblzma-<arch> (default /opt/nogba-deps)
-#   - the glibc locale zh_CN.UTF-8: the desktops run Wine under it for the users' code page
-#     (936), and without the locale itself Wine maps no file name beyond ASCII
+#   - the glibc locale zh_CN.UTF-8, compiled into $NOGBA_DEPS/locale: the desktops run Wine
+#     under it for the users' code page (936), and without the locale itself Wine maps no
+#     file name beyond ASCII (scripts/locale.sh). Set-up ends by checking that it is usable.
 # A failing `apt-get update` (a damaged index in the archive) is retried and then passed
 # over: the lists apt has are used (scripts/apt.sh).
 set -euo pipefail
@@ -19,6 +20,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DEPS=${NOGBA_DEPS:-/opt/nogba-deps}
 . "$ROOT/scripts/apt.sh"
 . "$ROOT/scripts/arch.sh"
+. "$ROOT/scripts/locale.sh"
 
 PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix
           mingw-w64-x86-64-dev cmake make wine wine64
@@ -116,16 +118,23 @@ build_liblzmas() {
   trap - EXIT
 }
 
-# Wine takes its ANSI code page from LC_ALL (zh_CN.UTF-8 gives 936) even when glibc lacks
-# the locale, but then cannot convert any file name beyond ASCII: a folder named in Chinese
-# or Korean cannot be created or opened. With the locale compiled, every Unicode name works.
-make_chinese_locale() {
-  locale -a 2>/dev/null | grep -qix 'zh_CN.utf8' && return 0
-  echo "setup: compiling the glibc locale zh_CN.UTF-8"
-  as_root localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+# The locale the desktops run Wine under (scripts/locale.sh), compiled into the project's
+# own folder whenever it is not usable there: missing, or left by another glibc.
+make_wine_locale() {
+  [ -z "$(wine_locale_problem)" ] && return 0
+  local dir work
+  dir=$(wine_locale_dir)
+  echo "setup: compiling the glibc locale $WINE_LOCALE into $dir"
+  as_root mkdir -p "$dir"
+  work=$(as_root mktemp -d "$dir/.new-XXXXXX")
+  as_root localedef -i zh_CN -f UTF-8 "$work/$WINE_LOCALE"
+  as_root rm -rf "$dir/$WINE_LOCALE"
+  as_root mv "$work/$WINE_LOCALE" "$dir/$WINE_LOCALE"
+  as_root rm -rf "$work"
 }
 
 apt_install "${PACKAGES[@]}"
-make_chinese_locale
+make_wine_locale
 install_32bit_packages
 build_liblzmas
+require_wine_locale setup

@@ -9,6 +9,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 DESKTOPS=${NOGBA_DESKTOPS:-4}
 . "$ROOT/scripts/arch.sh"
+. "$ROOT/scripts/locale.sh"
 
 "$ROOT/scripts/setup.sh"
 mkdir -p "$BUILD_DIR"
@@ -29,6 +30,8 @@ run_suite() {  # ARCH CTEST_ARGS...
   dir=$(arch_build_dir "$arch")
   STATE=$dir/wine
   echo "test: the $arch build"
+  # Set-up made the locale, but a machine can lose it between two runs.
+  require_wine_locale test
   # Desktops 0..DESKTOPS-1 are handed out one test at a time; one more is shared by the
   # tests that show nothing (and by test discovery).
   "$ROOT/scripts/desktops.sh" start "$STATE" $((DESKTOPS + 1)) "$arch"

@@ -112,6 +112,7 @@ TEST(GlSettingsDamaged, AnyFileLeavesTheViewerSetUpAndTheFileWrittenWhole) {
     SCOPED_TRACE(row.name);
     ParkPointer();
     TempDir dir(row.folder_name_end);
+    ASSERT_EQ(dir.error(), "");
     ASSERT_TRUE(WriteTextFile(dir.File(L"Set.conf"), row.content));
     ASSERT_TRUE(WriteTextFile(dir.File(L"Menu.txt"), row.menu_text));
     ASSERT_TRUE(Standin::Install(dir, L"no$gba.exe", EmulatorOptions()));

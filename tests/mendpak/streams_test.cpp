@@ -223,7 +223,7 @@ TEST_F(FileStreamTest, AnyFolderNameAndLength) {
     for (size_t start = 1, end; start < folder.size(); start = end + 1) {
       end = std::min(folder.find(L'\\', start), folder.size());
       path += L"\\" + folder.substr(start, end - start);
-      ASSERT_TRUE(CreateDirectoryW(ExtendedLengthPath(path).c_str(), nullptr));
+      ASSERT_EQ(systest::CreateFolder(ExtendedLengthPath(path)), "");
     }
     path += L"\\补丁.bin";
     SCOPED_TRACE(std::to_string(path.size()) + " characters");

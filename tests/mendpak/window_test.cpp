@@ -93,17 +93,17 @@ LRESULT AnswerToSessionEnd(HWND main) {
   return LRESULT(answer);
 }
 
-// Creates each folder of `folders` ("a\\b\\") in turn under `base`.
-bool MakeFolders(const std::wstring& base, const std::wstring& folders) {
+// Creates each folder of `folders` ("a\\b\\") in turn under `base`. Returns "", or why one
+// could not be created.
+std::string MakeFolders(const std::wstring& base, const std::wstring& folders) {
   std::wstring path = base;
   for (size_t start = 0, end; (end = folders.find(L'\\', start)) != std::wstring::npos;
        start = end + 1) {
     path += L"\\" + folders.substr(start, end - start);
-    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      return false;
-    }
+    std::string why = systest::CreateFolder(path);
+    if (!why.empty()) return why;
   }
-  return true;
+  return "";
 }
 
 // A target the installer may not open for writing. On Windows a file the user has no right
@@ -575,8 +575,8 @@ TEST_F(InstallerTest, AnyFolderName) {
   std::string data = patchwriter::MakePatch(old_file, new_file, Options(false));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ASSERT_TRUE(MakeFolders(dir_.path(), row.installer_folder)) << "folder not created";
-    ASSERT_TRUE(MakeFolders(dir_.path(), row.target_folder)) << "folder not created";
+    ASSERT_EQ(MakeFolders(dir_.path(), row.installer_folder), "");
+    ASSERT_EQ(MakeFolders(dir_.path(), row.target_folder), "");
     std::wstring installer = MakeInstaller(data, (row.installer_folder + L"setup.exe").c_str());
     int ansi = WideCharToMultiByte(CP_ACP, 0, installer.c_str(), -1, nullptr, 0, nullptr, nullptr);
     EXPECT_TRUE(installer.size() < MAX_PATH && (ansi > MAX_PATH) == (row.installer_folder == deep))

@@ -86,6 +86,7 @@ TEST(MagnifierScreenshot, NumberedGuardedAndShowingTheWindow) {
   TempDir dir;
   // Named as the picture folder is on Chinese Windows.
   TempDir pictures(L" 我的图片");
+  ASSERT_EQ(pictures.error(), "");
   PictureFolderValue value(pictures.path());
   ASSERT_TRUE(systest::WriteTextFile(pictures.File(L"1.bmp"), "keep"));
   Magnifier magnifier;

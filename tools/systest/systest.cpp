@@ -62,6 +62,28 @@ std::wstring BinaryDir() {
 
 std::wstring ProgramPath(const std::wstring& file_name) { return BinaryDir() + L"\\" + file_name; }
 
+namespace {
+
+std::string WhyNoFolder(const std::wstring& path, DWORD error) {
+  std::string why =
+      "cannot create the folder " + Narrow(path) + " (error " + std::to_string(error) + ")";
+  bool beyond_ascii = false;
+  for (wchar_t c : path) beyond_ascii |= c > 0x7F;
+  if (beyond_ascii) {
+    why += ": Wine maps no file name beyond ASCII without the glibc locale zh_CN.UTF-8 it runs"
+           " under (LOCPATH, compiled by scripts/setup.sh); is it missing?";
+  }
+  return why;
+}
+
+}  // namespace
+
+std::string CreateFolder(const std::wstring& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) return "";
+  DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS ? "" : WhyNoFolder(path, error);
+}
+
 TempDir::TempDir(const std::wstring& name_end) {
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
@@ -70,8 +92,13 @@ TempDir::TempDir(const std::wstring& name_end) {
     wchar_t name[64];
     swprintf(name, 64, L"systest-%lu-%ld", GetCurrentProcessId(), InterlockedIncrement(&counter));
     path_ = std::wstring(base) + name + name_end;
-    if (CreateDirectoryW(path_.c_str(), nullptr)) break;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    if (CreateDirectoryW(path_.c_str(), nullptr)) return;
+    // A name that is taken belongs to another run: the next number.
+    DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) {
+      error_ = WhyNoFolder(path_, error);
+      return;
+    }
   }
 }
 

@@ -32,8 +32,14 @@ std::wstring BinaryDir();
 // The full path of a built program, for example ProgramPath(L"standin.exe").
 std::wstring ProgramPath(const std::wstring& file_name);
 
+// Creates the folder `path` (its parent must exist). Returns "" when it was created or was
+// there already, else why not, in a line that a test shows as its failure. Under Wine a
+// name beyond ASCII can be created only when the Unix locale Wine runs under exists
+// (zh_CN.UTF-8 on the test desktops): the line then names that locale.
+std::string CreateFolder(const std::wstring& path);
+
 // A fresh, empty folder under the system's temp folder, removed with its content at the end;
-// `name_end` ends its name.
+// `name_end` ends its name. error() is "" once it was made, else CreateFolder's line.
 class TempDir {
  public:
   explicit TempDir(const std::wstring& name_end = L"");
@@ -41,10 +47,12 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::wstring& path() const { return path_; }
+  const std::string& error() const { return error_; }
   std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
 
  private:
   std::wstring path_;
+  std::string error_;
 };
 
 bool CopyProgram(const std::wstring& program_file, const std::wstring& target_path);
