@@ -60,7 +60,10 @@ void TViewerForm::FormActivate(TObject*) {
   const TSecondWindow& second = SecondWindow();
   SetBounds(second.Left(), second.Top() + second.Height(), Width(), Height());
   FirstActivation = false;
-  if (FileExists(design_.settings_file)) ReadSettingsFile();
+  if (FileExists(design_.settings_file))
+    ReadSettingsFile();
+  else
+    settings_due_ = true;
   ApplyLayout();
   // A file of one screen closes the second window only now, once the layout has docked
   // it: hiding can take the system a while, and the window is not to be seen hidden
@@ -69,12 +72,18 @@ void TViewerForm::FormActivate(TObject*) {
   if (!EmulatorWindow) StartEmulator();
 }
 
+// The settings file is written only once it has been read (or found missing): a close
+// before the first activation (brisklens-gl's message box about its OpenGL stands before
+// it, and a viewer started at log-on may never be activated) leaves the user's file as it
+// is, not the start-up defaults in its place.
 void TViewerForm::FormClose(TObject*, TCloseAction&) {
   if (closed_) return;
   closed_ = true;
   if (EmulatorHidden) RestoreEmulatorWindow();
   ReleaseEmulatorCanvas();
   FreePictureResources();
+  if (!settings_due_) return;
+  settings_due_ = false;
   WriteSettingsFile();
 }
 
@@ -340,7 +349,8 @@ void TViewerForm::noneallClick(TObject*) { ChooseBorder(2); }
 void TViewerForm::ReadSettingsFile() {
   const SettingsTable table = Menu().SettingsWordLines();
   auto lines = ReadLineList(design_.settings_file, kPositionLineCount + table.size());
-  if (!lines) return;
+  if (!lines) return;  // a file that cannot be read is not written over either
+  settings_due_ = true;
   StoredSettings settings = CurrentSettings();
   ReadSettingsLines(table, design_.convert_position, *lines, settings);
   ApplySettings(settings);
