@@ -72,12 +72,15 @@ void TViewerForm::FormActivate(TObject*) {
   if (!EmulatorWindow) StartEmulator();
 }
 
-// The settings file is written only once it has been read (or found missing): a close
-// before the first activation (brisklens-gl's message box about its OpenGL stands before
-// it, and a viewer started at log-on may never be activated) leaves the user's file as it
-// is, not the start-up defaults in its place.
+// Every step of the close can be taken again: a close that comes while another one waits
+// (an end of the session while the restore waits on the emulator's thread, which lets
+// messages sent to this thread in) does the whole close itself, and returns only when the
+// emulator is back and the settings are written. The settings file is written once, and
+// only once it has been read (or found missing): a close before the first activation
+// (brisklens-gl's message box about its OpenGL stands before it, and a viewer started at
+// log-on may never be activated) leaves the user's file as it is, not the start-up
+// defaults in its place.
 void TViewerForm::FormClose(TObject*, TCloseAction&) {
-  if (closed_) return;
   closed_ = true;
   if (EmulatorHidden) RestoreEmulatorWindow();
   ReleaseEmulatorCanvas();
@@ -121,10 +124,11 @@ void TViewerForm::WMWindowPosChanged(TMessage& message) {
 
 // The end of the session (a log-off, a shut-down) is a close: the system ends the process
 // as soon as WM_ENDSESSION has returned, with no close and no exit of its own after it, so
-// the settings are written and the emulator is given back here. Should the process live on
-// after all, the viewer ends as after any close; the close that may still come finds its
-// work done. (Wine never ends a session: the tests send the two messages and end the
-// process themselves the moment the second returns.)
+// the settings are written and the emulator is given back here, also when a close was
+// under way already (FormClose). Should the process live on after all, the viewer ends as
+// after any close; the close that may still come finds its work done. (Wine never ends a
+// session: the tests send the two messages and end the process themselves the moment the
+// second returns.)
 void TViewerForm::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); return;

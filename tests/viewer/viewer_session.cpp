@@ -545,13 +545,25 @@ void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
   EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == nullptr; }));
 }
 
+namespace {
+
+// Whether the last WM_ENDSESSION sent with NoteSessionEnded has returned. (Its callback comes
+// while this thread takes its messages, whenever that is: it must find this still there.)
+bool session_end_returned = false;
+
+void CALLBACK NoteSessionEnded(HWND, UINT, ULONG_PTR, LRESULT) { session_end_returned = true; }
+
+}  // namespace
+
 void AttachedViewerTest::ExpectEachEndOfTheSessionIsAClose(int emulator, int hide, int speed,
                                                           const std::vector<SessionEnd>& ends) {
+  constexpr DWORD kQuietMs = 1500;
   NoteEmulatorPlace();
   for (size_t k = 0; k < ends.size() && !HasFailure(); ++k) {
     const SessionEnd& end = ends[k];
-    SCOPED_TRACE(end.ended_at_return ? "ended the moment the call returns"
-                                     : "left to end by itself");
+    SCOPED_TRACE(end.during_close              ? "during a close, ended at the return"
+                 : end.ended_at_return ? "ended the moment the call returns"
+                                       : "left to end by itself");
     if (k > 0) {
       // The viewer places its windows as the file says, then attaches and hides the
       // emulator; only then does a click land where it is meant to.
@@ -564,13 +576,29 @@ void AttachedViewerTest::ExpectEachEndOfTheSessionIsAClose(int emulator, int hid
     ASSERT_TRUE(EmulatorHidden());
     Choose(speed, end.speed_item);
     PlaceMainWindow(end.main_place.x, end.main_place.y);
+    // With the emulator's thread held, a close sent first waits in the restore's first call
+    // into it. The messages sent after it come while it waits (a thread's sent messages are
+    // taken in turn), the query's answer showing that the close is under way.
+    HANDLE held = nullptr;
+    if (end.during_close) {
+      held = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                        GetWindowThreadProcessId(emulator_.window(), nullptr));
+      ASSERT_TRUE(held && SuspendThread(held) != DWORD(-1)) << "the emulator cannot be held";
+      SendNotifyMessageW(viewer_.main, WM_CLOSE, 0, 0);
+    }
     DWORD_PTR answer = FALSE;
     EXPECT_TRUE(SendMessageTimeoutW(viewer_.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
                                     SMTO_NORMAL, kDefaultTimeoutMs, &answer));
     EXPECT_EQ(answer, DWORD_PTR(TRUE)) << "the viewer refuses to end the session";
-    ASSERT_TRUE(SendMessageTimeoutW(viewer_.main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
-                                    SMTO_NORMAL, kDefaultTimeoutMs, &answer))
-        << "WM_ENDSESSION does not return";
+    session_end_returned = false;
+    SendMessageCallbackW(viewer_.main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, NoteSessionEnded, 0);
+    if (held) {
+      EXPECT_FALSE(WaitUntil([] { return session_end_returned; }, kQuietMs))
+          << "WM_ENDSESSION returns before the emulator is given back";
+      ResumeThread(held);
+      CloseHandle(held);
+    }
+    ASSERT_TRUE(WaitUntil([] { return session_end_returned; })) << "WM_ENDSESSION does not return";
     if (end.ended_at_return) {
       TerminateProcess(viewer_.process.handle(), 1);
       EXPECT_TRUE(viewer_.process.WaitForExit());

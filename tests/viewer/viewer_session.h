@@ -195,13 +195,17 @@ class AttachedViewerTest : public ::testing::Test {
   // window to `main_place` by the system's move loop; the system asks the main window
   // (WM_QUERYENDSESSION, to be answered TRUE) and ends the session there (WM_ENDSESSION,
   // TRUE). With `ended_at_return` the process is ended the moment that call returns, as
-  // the system does; else it is left to end by itself, a close coming late. Either way the
-  // settings file then holds `settings`, and the emulator is back in style and place.
+  // the system does; else it is left to end by itself, a close coming late. With
+  // `during_close` a close comes first and the session ends while it waits on the
+  // emulator's thread, held by the test meanwhile: WM_ENDSESSION does not return while the
+  // emulator is held. Either way the settings file then holds `settings`, and the emulator
+  // is back in style and place.
   struct SessionEnd {
     bool ended_at_return;
     POINT main_place;
     int speed_item;
     std::vector<std::string> settings;
+    bool during_close = false;
   };
   // The ends in turn, each but the first with the viewer started again from the settings
   // file the one before wrote.
