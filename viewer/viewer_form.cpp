@@ -132,6 +132,10 @@ void TViewerForm::WMWindowPosChanged(TMessage& message) {
 void TViewerForm::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); return;
+    case WM_DISPLAYCHANGE:
+      DisplayChanged();
+      TForm::WndProc(message);
+      return;
     case WM_QUERYENDSESSION: message.Result = TRUE; return;
     case WM_ENDSESSION:
       if (message.WParam) Close();

@@ -809,11 +809,12 @@ void AttachedViewerTest::NoteEmulatorPlace() {
 
 namespace {
 
-// The viewer hides and restores the emulator's window last with SetWindowPos, which
-// activates it (no SWP_NOACTIVATE) and which the emulator's own thread carries out: the
-// new place shows before the activation that ends the call. A message sent to that thread
-// returns only once the call is done, so that the activation cannot take the foreground
-// back from a window that a test brings to the front afterwards.
+// The viewer hides the emulator's window last with SetWindowPos, which activates it (no
+// SWP_NOACTIVATE) and which the emulator's own thread carries out: the new place shows
+// before the activation that ends the call; the restore shows it last, after its place.
+// A message sent to that thread returns only once such calls are done, so that an
+// activation cannot take the foreground back from a window that a test brings to the
+// front afterwards, and the emulator shows where it is read.
 ::testing::AssertionResult EmulatorDoneMoving(HWND emulator) {
   DWORD_PTR result = 0;
   if (SendMessageTimeoutW(emulator, WM_NULL, 0, 0, SMTO_NORMAL, kDefaultTimeoutMs, &result))
@@ -844,6 +845,8 @@ namespace {
   ::testing::AssertionResult top =
       Becomes([&] { return WindowRect(emulator).top; }, emulator_place_.top);
   if (!top) return top;
+  ::testing::AssertionResult shown = Becomes([&] { return IsWindowVisible(emulator); }, TRUE);
+  if (!shown) return shown << " (shown)";
   return EmulatorDoneMoving(emulator);
 }
 

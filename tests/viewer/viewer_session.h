@@ -241,8 +241,9 @@ class AttachedViewerTest : public ::testing::Test {
   // be seen of the place the file gave it), and shows there when two screens are chosen.
   void ExpectHiddenDockedLeftThenShownThere();
   // Notes the emulator window's extended style and place; then waits until it is hidden
-  // (a layered tool window at x -288) or back as it was noted, and the emulator's thread
-  // has finished the move (with the activation that comes with it).
+  // (a layered tool window at x -288) or back as it was noted and shown, and the
+  // emulator's thread has finished the calls (the hide's move with the activation that
+  // comes with it, the restore's show).
   void NoteEmulatorPlace();
   ::testing::AssertionResult EmulatorHidden() const;
   ::testing::AssertionResult EmulatorBack() const;
