@@ -525,9 +525,15 @@ void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
   SendMessageW(CaptureOf(main), WM_CANCELMODE, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }))
       << "the main window kept the mouse";
-  ReleaseOverDesktop(false);
   EXPECT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONUP, releases + 1))
-      << "the touch is never released";
+      << "the touch is not released at the loss";
+  // The left button still held, the pointer moving over the main window again moves no
+  // stylus.
+  const size_t after_loss = touches().size();
+  MoveTo(main, 160, 101);
+  EXPECT_FALSE(WaitUntil([&] { return touches().size() != after_loss; }, kQuietMs))
+      << "a move after the loss sent 0x" << std::hex << touches().back().message;
+  ReleaseOverDesktop(false);
   EXPECT_FALSE(WaitUntil([&] { return Touches(WM_LBUTTONUP).size() > releases + 1; }, kQuietMs))
       << "released more than once";
   const LogEntry last = touches().back();

@@ -186,9 +186,11 @@ class AttachedViewerTest : public ::testing::Test {
   // docked above it: the second window's drag is over.
   void ExpectTheMoveLoopTakesTheSecondWindowAlong();
   // A touch on the main window loses the mouse: pressed and moved, the window holding the
-  // mouse is sent WM_CANCELMODE and the button goes up over the desktop. The emulator's
-  // log then ends with one touch release at the last point moved to. A right press that
-  // opens the popup menu, which takes the mouse too, sends nothing.
+  // mouse is sent WM_CANCELMODE, the pointer moves over the main window with the button
+  // still held, and the button goes up over the desktop. The emulator's log then ends with
+  // one touch release at the last point moved to before the loss, sent at the loss: the
+  // move after it sent nothing. A right press that opens the popup menu, which takes the
+  // mouse too, sends nothing.
   void ExpectATouchThatLosesTheMouseIsReleased();
   // One end of the session: the user hides the emulator (item `hide` of submenu `emulator`
   // of the popup menu), chooses item `speed_item` of submenu `speed` and moves the main
