@@ -84,8 +84,14 @@ void EmulatorAttachment::AttachToEmulator(bool hide) {
   if (hide) HideEmulatorWindow();
 }
 
+// A minimised emulator is brought back to its place first, without the activation: the
+// rectangle saved is then its place on the screen, not the minimised place (about -32000,
+// -32000) where the restore would leave it, never to be seen again. (Its normal place
+// cannot be read instead: under Wine, GetWindowPlacement of another process's window
+// reports its current rectangle.)
 void EmulatorAttachment::HideEmulatorWindow() {
   if (!Attached || EmulatorHidden) return;
+  if (IsIconic(EmulatorWindow)) ShowWindow(EmulatorWindow, SW_SHOWNOACTIVATE);
   SavedWindowInfo = {};
   SavedWindowInfo.cbSize = sizeof SavedWindowInfo;
   GetWindowInfo(EmulatorWindow, &SavedWindowInfo);
@@ -93,20 +99,38 @@ void EmulatorAttachment::HideEmulatorWindow() {
   SetWindowLongA(EmulatorWindow, GWL_EXSTYLE, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
   SetLayeredWindowAttributes(EmulatorWindow, 0xFFFFFF, 255, LWA_ALPHA);
   ShowWindow(EmulatorWindow, SW_SHOWNORMAL);
-  // Measured from the leftmost monitor: a monitor left of the primary one (a laptop beside
-  // its external primary monitor) would show a window at x -288 at its right edge. With
-  // one monitor, or none left of the primary, this is x -288.
-  constexpr int kHiddenOffset = 288;
-  SetWindowPos(EmulatorWindow, nullptr, VirtualScreenLeft() - kHiddenOffset, 0, 0, 0,
+  SetWindowPos(EmulatorWindow, nullptr, HiddenLeft(), 0, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   EmulatorHidden = true;
 }
 
+// Measured from the leftmost monitor: a monitor left of the primary one (a laptop beside
+// its external primary monitor) would show a window at x -288 at its right edge. With one
+// monitor, or none left of the primary, this is x -288.
+int EmulatorAttachment::HiddenLeft() const {
+  constexpr int kHiddenOffset = 288;
+  return VirtualScreenLeft() - kHiddenOffset;
+}
+
+void EmulatorAttachment::DisplayChanged() {
+  if (!EmulatorHidden) return;
+  SetWindowPos(EmulatorWindow, nullptr, HiddenLeft(), 0, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The emulator is hidden around the change of its extended style, as at the hide, and
+// shown again without the activation: Windows' task bar notices a new extended style only
+// on a window hidden and shown around the change, and gives the emulator its button back
+// only so. (Wine's desktop has no task bar to show it.) Nor does the move activate it:
+// the activation would go to a window not yet shown.
 void EmulatorAttachment::RestoreEmulatorWindow() {
   if (!EmulatorHidden) return;
+  ShowWindow(EmulatorWindow, SW_HIDE);
   SetWindowLongA(EmulatorWindow, GWL_EXSTYLE, LONG(SavedWindowInfo.dwExStyle));
   SetWindowPos(EmulatorWindow, nullptr, SavedWindowInfo.rcWindow.left,
-               SavedWindowInfo.rcWindow.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+               SavedWindowInfo.rcWindow.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  ShowWindow(EmulatorWindow, SW_SHOWNA);
   EmulatorHidden = false;
 }
 

@@ -62,7 +62,13 @@ class EmulatorAttachment {
   // Hides the emulator off every monitor, where it goes on drawing: a layered tool window
   // 288 pixels left of the leftmost monitor (of VirtualScreenLeft), at y 0.
   void HideEmulatorWindow();
+  // Gives the emulator back its extended style and the place it had when it was hidden.
   void RestoreEmulatorWindow();
+  // The monitors have changed (WM_DISPLAYCHANGE): a hidden emulator is placed again left
+  // of the leftmost monitor, which may be a new one (a laptop docked to a monitor left of
+  // its own screen). (The test desktops have one monitor that never changes: the tests
+  // give the layouts through VirtualScreenLeft and call this themselves.)
+  void DisplayChanged();
   // Gives EmulatorCanvas's device context back to its window and frees the canvas and the
   // caption buffer (shutdown).
   void ReleaseEmulatorCanvas();
@@ -82,6 +88,7 @@ class EmulatorAttachment {
 
  private:
   void BindCanvas(HWND window);
+  int HiddenLeft() const;
   HWND canvas_window_ = nullptr;  // the window EmulatorCanvas's context came from
 };
 

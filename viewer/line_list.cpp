@@ -99,14 +99,24 @@ std::optional<std::vector<std::wstring>> ReadLineList(const std::wstring& path,
   return splitter.Finish();
 }
 
+// MOVEFILE_WRITE_THROUGH returns once the move is on the disk too. What a machine that
+// stops part-way leaves no test can show (Wine's flushes and moves are the Linux file
+// system's); the tests show the failures that leave the old file.
 bool WriteLineList(const std::wstring& path, const std::vector<std::wstring>& lines) {
   std::string bytes;
   for (const std::wstring& line : lines) bytes += ToAnsi(line) + "\r\n";
-  FileHandle file = OpenFile(path, GENERIC_WRITE, CREATE_ALWAYS);
-  if (!file) return false;
+  const std::wstring new_path = path + L".new";
+  FileHandle file = OpenFile(new_path, GENERIC_WRITE, CREATE_ALWAYS);
+  if (!file) return false;  // nothing of ours to remove
   DWORD written = 0;
-  return WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
+  const bool whole = WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+                     written == bytes.size() && FlushFileBuffers(file.get());
+  file.reset();
+  if (whole && MoveFileExW(new_path.c_str(), path.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  DeleteFileW(new_path.c_str());
+  return false;
 }
 
 }  // namespace viewer

@@ -21,8 +21,12 @@ constexpr size_t kMaxLineBytes = 4096;
 std::optional<std::vector<std::wstring>> ReadLineList(const std::wstring& path,
                                                       size_t max_lines);
 
-// Writes the lines converted to the ANSI code page, each ended by CR LF, in one write,
-// creating or replacing the file. False when the file cannot be written whole.
+// Writes the lines converted to the ANSI code page, each ended by CR LF, creating or
+// replacing the file whole or not at all: the bytes go to a new file beside it (its name
+// with ".new" added), which is flushed to the disk and then takes the file's place in one
+// step. A process ended or a machine stopped part-way leaves the old file or the new one,
+// never a short or empty file. When any step fails the file stays as it was, the new file
+// is removed, and the answer is false.
 bool WriteLineList(const std::wstring& path, const std::vector<std::wstring>& lines);
 
 }  // namespace viewer

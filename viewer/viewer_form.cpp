@@ -60,7 +60,10 @@ void TViewerForm::FormActivate(TObject*) {
   const TSecondWindow& second = SecondWindow();
   SetBounds(second.Left(), second.Top() + second.Height(), Width(), Height());
   FirstActivation = false;
-  if (FileExists(design_.settings_file)) ReadSettingsFile();
+  if (FileExists(design_.settings_file))
+    ReadSettingsFile();
+  else
+    settings_due_ = true;
   ApplyLayout();
   // A file of one screen closes the second window only now, once the layout has docked
   // it: hiding can take the system a while, and the window is not to be seen hidden
@@ -69,12 +72,21 @@ void TViewerForm::FormActivate(TObject*) {
   if (!EmulatorWindow) StartEmulator();
 }
 
+// Every step of the close can be taken again: a close that comes while another one waits
+// (an end of the session while the restore waits on the emulator's thread, which lets
+// messages sent to this thread in) does the whole close itself, and returns only when the
+// emulator is back and the settings are written. The settings file is written once, and
+// only once it has been read (or found missing): a close before the first activation
+// (brisklens-gl's message box about its OpenGL stands before it, and a viewer started at
+// log-on may never be activated) leaves the user's file as it is, not the start-up
+// defaults in its place.
 void TViewerForm::FormClose(TObject*, TCloseAction&) {
-  if (closed_) return;
   closed_ = true;
   if (EmulatorHidden) RestoreEmulatorWindow();
   ReleaseEmulatorCanvas();
   FreePictureResources();
+  if (!settings_due_) return;
+  settings_due_ = false;
   WriteSettingsFile();
 }
 
@@ -112,13 +124,18 @@ void TViewerForm::WMWindowPosChanged(TMessage& message) {
 
 // The end of the session (a log-off, a shut-down) is a close: the system ends the process
 // as soon as WM_ENDSESSION has returned, with no close and no exit of its own after it, so
-// the settings are written and the emulator is given back here. Should the process live on
-// after all, the viewer ends as after any close; the close that may still come finds its
-// work done. (Wine never ends a session: the tests send the two messages and end the
-// process themselves the moment the second returns.)
+// the settings are written and the emulator is given back here, also when a close was
+// under way already (FormClose). Should the process live on after all, the viewer ends as
+// after any close; the close that may still come finds its work done. (Wine never ends a
+// session: the tests send the two messages and end the process themselves the moment the
+// second returns.)
 void TViewerForm::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_WINDOWPOSCHANGED: WMWindowPosChanged(message); return;
+    case WM_DISPLAYCHANGE:
+      DisplayChanged();
+      TForm::WndProc(message);
+      return;
     case WM_QUERYENDSESSION: message.Result = TRUE; return;
     case WM_ENDSESSION:
       if (message.WParam) Close();
@@ -340,7 +357,8 @@ void TViewerForm::noneallClick(TObject*) { ChooseBorder(2); }
 void TViewerForm::ReadSettingsFile() {
   const SettingsTable table = Menu().SettingsWordLines();
   auto lines = ReadLineList(design_.settings_file, kPositionLineCount + table.size());
-  if (!lines) return;
+  if (!lines) return;  // a file that cannot be read is not written over either
+  settings_due_ = true;
   StoredSettings settings = CurrentSettings();
   ReadSettingsLines(table, design_.convert_position, *lines, settings);
   ApplySettings(settings);

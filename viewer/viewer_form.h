@@ -168,6 +168,8 @@ class TViewerForm : public classlib::TForm, public EmulatorAttachment {
 
   const TViewerDesign& design_;
   bool closed_ = false;
+  // The settings file was read (or found missing) and is to be written at the close.
+  bool settings_due_ = false;
   bool minimized_ = false;  // the main window, at its last change of place
   // kDown from a posted touch press to the next release; kTakenAway once the mouse was
   // taken from a touch (and the touch released), until the next touch press or release.

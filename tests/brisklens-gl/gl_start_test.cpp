@@ -54,15 +54,18 @@ TEST_F(GlStart, TheDraggedSecondWindowStaysUnderThePointerWhileTheMainSnapsToAnE
 TEST_F(GlStart, ADragThatLosesTheMouseEnds) { ExpectDragsEndWhenTheyLoseTheMouse(); }
 
 // The end of the session is a close: the settings the user changed are written and the
-// emulator given back before WM_ENDSESSION returns; left to live on, the viewer ends.
+// emulator given back before WM_ENDSESSION returns, also when it comes while a close waits
+// on the emulator; left to live on, the viewer ends.
 TEST_F(GlStart, TheEndOfTheSessionWritesTheSettingsAndGivesTheEmulatorBack) {
-  constexpr int k30fps = 4, k50fps = 2, kHide = 0;
+  constexpr int k30fps = 4, k50fps = 2, k25fps = 5, kHide = 0;
   ExpectEachEndOfTheSessionIsAClose(
       kEmu, kHide, kSkip,
       {{true, {400, 500}, k30fps, {"400", "500", "400", "116", "sm", "ddd", "1280800", "normal",
                                    "cursor", "30", "have", "hide", "top"}},
        {false, {300, 560}, k50fps, {"300", "560", "300", "176", "sm", "ddd", "1280800", "normal",
-                                    "cursor", "50", "have", "hide", "top"}}});
+                                    "cursor", "50", "have", "hide", "top"}},
+       {true, {350, 530}, k25fps, {"350", "530", "350", "146", "sm", "ddd", "1280800", "normal",
+                                   "cursor", "25", "have", "hide", "top"}, true}});
 }
 
 // The viewer's end runs the C runtime's exit functions itself, after letting go of its

@@ -59,15 +59,19 @@ TEST_F(ViewerWindows, ADragThatLosesTheMouseEnds) {
 }
 
 // The end of the session is a close: the settings the user changed are written and the
-// emulator given back before WM_ENDSESSION returns; left to live on, the viewer ends.
+// emulator given back before WM_ENDSESSION returns, also when it comes while a close waits
+// on the emulator; left to live on, the viewer ends.
 TEST_F(ViewerWindows, TheEndOfTheSessionWritesTheSettingsAndGivesTheEmulatorBack) {
-  constexpr int kSkipSubmenu = 7, k30fps = 4, k50fps = 2, kEmulatorSubmenu = 8, kHide = 1;
+  constexpr int kSkipSubmenu = 7, k30fps = 4, k50fps = 2, k25fps = 5, kEmulatorSubmenu = 8,
+                kHide = 1;
   ExpectEachEndOfTheSessionIsAClose(
       kEmulatorSubmenu, kHide, kSkipSubmenu,
       {{true, {400, 500}, k30fps, {"400", "500", "400", "116", "sm", "ddd", "none", "1280800",
                                    "normal", "cursor", "30", "hide", "border", "top"}},
        {false, {300, 560}, k50fps, {"300", "560", "300", "176", "sm", "ddd", "none", "1280800",
-                                    "normal", "cursor", "50", "hide", "border", "top"}}});
+                                    "normal", "cursor", "50", "hide", "border", "top"}},
+       {true, {350, 530}, k25fps, {"350", "530", "350", "146", "sm", "ddd", "none", "1280800",
+                                   "normal", "cursor", "25", "hide", "border", "top"}, true}});
 }
 
 // The main window is the viewer's one window on the task bar; minimised, it takes the

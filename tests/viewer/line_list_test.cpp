@@ -53,14 +53,49 @@ TEST(LineList, ReadsLinesAsAStringListDoes) {
   EXPECT_FALSE(ReadLineList(dir.File(L"missing.txt"), 14).has_value());
 }
 
-TEST(LineList, WritesEveryLineWithCrLfInTheCodePageAndReadsItBack) {
-  TempDir dir;
-  const std::wstring path = dir.File(L"SetSoft.conf");
-  ASSERT_TRUE(systest::WriteTextFile(path, std::string(5000, 'z')));  // replaced whole
+// The file is replaced whole or not at all, by a new file beside it that takes its place:
+// in a folder of any name, and where the replacement fails (another program holds the
+// file open without letting it be removed, a folder stands where the new file would) the
+// file stays as it was. No new file is left behind either way.
+TEST(LineList, WritesEveryLineWithCrLfInTheCodePageWholeOrNotAtAll) {
   const std::vector<std::wstring> lines = {L"-12", L"0", kAdjust, L"", L"noneall"};
-  ASSERT_TRUE(WriteLineList(path, lines));
-  EXPECT_EQ(systest::ReadTextFile(path), "-12\r\n0\r\n" + kAdjustGbk + "\r\n\r\nnoneall\r\n");
-  EXPECT_EQ(ReadLineList(path, 14), lines);
+  const std::string old_bytes(5000, 'z');
+  const std::string new_bytes = "-12\r\n0\r\n" + kAdjustGbk + "\r\n\r\nnoneall\r\n";
+  enum class Obstacle { kNone, kHeldOpen, kFolderInTheWay };
+  struct Row {
+    const char* what;
+    const wchar_t* folder_name_end;
+    Obstacle obstacle;
+  };
+  const Row rows[] = {
+      {"replaced", L"", Obstacle::kNone},
+      {"in a folder named in Chinese", L" 新建文件夹", Obstacle::kNone},
+      {"held open without sharing its removal", L"", Obstacle::kHeldOpen},
+      {"a folder where the new file would be", L"", Obstacle::kFolderInTheWay},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir(row.folder_name_end);
+    const std::wstring path = dir.File(L"SetSoft.conf"), new_path = path + L".new";
+    ASSERT_TRUE(systest::WriteTextFile(path, old_bytes));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (row.obstacle == Obstacle::kHeldOpen)
+      held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+    if (row.obstacle == Obstacle::kFolderInTheWay) {
+      ASSERT_TRUE(CreateDirectoryW(new_path.c_str(), nullptr));
+    }
+    const bool replaced = WriteLineList(path, lines);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(replaced, row.obstacle == Obstacle::kNone);
+    EXPECT_EQ(systest::ReadTextFile(path), replaced ? new_bytes : old_bytes);
+    if (replaced) {
+      EXPECT_EQ(ReadLineList(path, 14), lines);
+    }
+    EXPECT_EQ(systest::FileExists(new_path), row.obstacle == Obstacle::kFolderInTheWay)
+        << "only the folder stays at the new file's name";
+  }
+  TempDir dir;
   EXPECT_FALSE(WriteLineList(dir.File(L"no-such-folder\\x.txt"), lines));
 }
 

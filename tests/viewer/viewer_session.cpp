@@ -525,9 +525,15 @@ void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
   SendMessageW(CaptureOf(main), WM_CANCELMODE, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }))
       << "the main window kept the mouse";
-  ReleaseOverDesktop(false);
   EXPECT_TRUE(WaitForLogEntries(emulator_.log_path(), "touch", WM_LBUTTONUP, releases + 1))
-      << "the touch is never released";
+      << "the touch is not released at the loss";
+  // The left button still held, the pointer moving over the main window again moves no
+  // stylus.
+  const size_t after_loss = touches().size();
+  MoveTo(main, 160, 101);
+  EXPECT_FALSE(WaitUntil([&] { return touches().size() != after_loss; }, kQuietMs))
+      << "a move after the loss sent 0x" << std::hex << touches().back().message;
+  ReleaseOverDesktop(false);
   EXPECT_FALSE(WaitUntil([&] { return Touches(WM_LBUTTONUP).size() > releases + 1; }, kQuietMs))
       << "released more than once";
   const LogEntry last = touches().back();
@@ -545,13 +551,25 @@ void AttachedViewerTest::ExpectATouchThatLosesTheMouseIsReleased() {
   EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == nullptr; }));
 }
 
+namespace {
+
+// Whether the last WM_ENDSESSION sent with NoteSessionEnded has returned. (Its callback comes
+// while this thread takes its messages, whenever that is: it must find this still there.)
+bool session_end_returned = false;
+
+void CALLBACK NoteSessionEnded(HWND, UINT, ULONG_PTR, LRESULT) { session_end_returned = true; }
+
+}  // namespace
+
 void AttachedViewerTest::ExpectEachEndOfTheSessionIsAClose(int emulator, int hide, int speed,
                                                           const std::vector<SessionEnd>& ends) {
+  constexpr DWORD kQuietMs = 1500;
   NoteEmulatorPlace();
   for (size_t k = 0; k < ends.size() && !HasFailure(); ++k) {
     const SessionEnd& end = ends[k];
-    SCOPED_TRACE(end.ended_at_return ? "ended the moment the call returns"
-                                     : "left to end by itself");
+    SCOPED_TRACE(end.during_close              ? "during a close, ended at the return"
+                 : end.ended_at_return ? "ended the moment the call returns"
+                                       : "left to end by itself");
     if (k > 0) {
       // The viewer places its windows as the file says, then attaches and hides the
       // emulator; only then does a click land where it is meant to.
@@ -564,13 +582,29 @@ void AttachedViewerTest::ExpectEachEndOfTheSessionIsAClose(int emulator, int hid
     ASSERT_TRUE(EmulatorHidden());
     Choose(speed, end.speed_item);
     PlaceMainWindow(end.main_place.x, end.main_place.y);
+    // With the emulator's thread held, a close sent first waits in the restore's first call
+    // into it. The messages sent after it come while it waits (a thread's sent messages are
+    // taken in turn), the query's answer showing that the close is under way.
+    HANDLE held = nullptr;
+    if (end.during_close) {
+      held = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                        GetWindowThreadProcessId(emulator_.window(), nullptr));
+      ASSERT_TRUE(held && SuspendThread(held) != DWORD(-1)) << "the emulator cannot be held";
+      SendNotifyMessageW(viewer_.main, WM_CLOSE, 0, 0);
+    }
     DWORD_PTR answer = FALSE;
     EXPECT_TRUE(SendMessageTimeoutW(viewer_.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
                                     SMTO_NORMAL, kDefaultTimeoutMs, &answer));
     EXPECT_EQ(answer, DWORD_PTR(TRUE)) << "the viewer refuses to end the session";
-    ASSERT_TRUE(SendMessageTimeoutW(viewer_.main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
-                                    SMTO_NORMAL, kDefaultTimeoutMs, &answer))
-        << "WM_ENDSESSION does not return";
+    session_end_returned = false;
+    SendMessageCallbackW(viewer_.main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, NoteSessionEnded, 0);
+    if (held) {
+      EXPECT_FALSE(WaitUntil([] { return session_end_returned; }, kQuietMs))
+          << "WM_ENDSESSION returns before the emulator is given back";
+      ResumeThread(held);
+      CloseHandle(held);
+    }
+    ASSERT_TRUE(WaitUntil([] { return session_end_returned; })) << "WM_ENDSESSION does not return";
     if (end.ended_at_return) {
       TerminateProcess(viewer_.process.handle(), 1);
       EXPECT_TRUE(viewer_.process.WaitForExit());
@@ -781,11 +815,12 @@ void AttachedViewerTest::NoteEmulatorPlace() {
 
 namespace {
 
-// The viewer hides and restores the emulator's window last with SetWindowPos, which
-// activates it (no SWP_NOACTIVATE) and which the emulator's own thread carries out: the
-// new place shows before the activation that ends the call. A message sent to that thread
-// returns only once the call is done, so that the activation cannot take the foreground
-// back from a window that a test brings to the front afterwards.
+// The viewer hides the emulator's window last with SetWindowPos, which activates it (no
+// SWP_NOACTIVATE) and which the emulator's own thread carries out: the new place shows
+// before the activation that ends the call; the restore shows it last, after its place.
+// A message sent to that thread returns only once such calls are done, so that an
+// activation cannot take the foreground back from a window that a test brings to the
+// front afterwards, and the emulator shows where it is read.
 ::testing::AssertionResult EmulatorDoneMoving(HWND emulator) {
   DWORD_PTR result = 0;
   if (SendMessageTimeoutW(emulator, WM_NULL, 0, 0, SMTO_NORMAL, kDefaultTimeoutMs, &result))
@@ -816,6 +851,8 @@ namespace {
   ::testing::AssertionResult top =
       Becomes([&] { return WindowRect(emulator).top; }, emulator_place_.top);
   if (!top) return top;
+  ::testing::AssertionResult shown = Becomes([&] { return IsWindowVisible(emulator); }, TRUE);
+  if (!shown) return shown << " (shown)";
   return EmulatorDoneMoving(emulator);
 }
 

@@ -186,22 +186,28 @@ class AttachedViewerTest : public ::testing::Test {
   // docked above it: the second window's drag is over.
   void ExpectTheMoveLoopTakesTheSecondWindowAlong();
   // A touch on the main window loses the mouse: pressed and moved, the window holding the
-  // mouse is sent WM_CANCELMODE and the button goes up over the desktop. The emulator's
-  // log then ends with one touch release at the last point moved to. A right press that
-  // opens the popup menu, which takes the mouse too, sends nothing.
+  // mouse is sent WM_CANCELMODE, the pointer moves over the main window with the button
+  // still held, and the button goes up over the desktop. The emulator's log then ends with
+  // one touch release at the last point moved to before the loss, sent at the loss: the
+  // move after it sent nothing. A right press that opens the popup menu, which takes the
+  // mouse too, sends nothing.
   void ExpectATouchThatLosesTheMouseIsReleased();
   // One end of the session: the user hides the emulator (item `hide` of submenu `emulator`
   // of the popup menu), chooses item `speed_item` of submenu `speed` and moves the main
   // window to `main_place` by the system's move loop; the system asks the main window
   // (WM_QUERYENDSESSION, to be answered TRUE) and ends the session there (WM_ENDSESSION,
   // TRUE). With `ended_at_return` the process is ended the moment that call returns, as
-  // the system does; else it is left to end by itself, a close coming late. Either way the
-  // settings file then holds `settings`, and the emulator is back in style and place.
+  // the system does; else it is left to end by itself, a close coming late. With
+  // `during_close` a close comes first and the session ends while it waits on the
+  // emulator's thread, held by the test meanwhile: WM_ENDSESSION does not return while the
+  // emulator is held. Either way the settings file then holds `settings`, and the emulator
+  // is back in style and place.
   struct SessionEnd {
     bool ended_at_return;
     POINT main_place;
     int speed_item;
     std::vector<std::string> settings;
+    bool during_close = false;
   };
   // The ends in turn, each but the first with the viewer started again from the settings
   // file the one before wrote.
@@ -237,8 +243,9 @@ class AttachedViewerTest : public ::testing::Test {
   // be seen of the place the file gave it), and shows there when two screens are chosen.
   void ExpectHiddenDockedLeftThenShownThere();
   // Notes the emulator window's extended style and place; then waits until it is hidden
-  // (a layered tool window at x -288) or back as it was noted, and the emulator's thread
-  // has finished the move (with the activation that comes with it).
+  // (a layered tool window at x -288) or back as it was noted and shown, and the
+  // emulator's thread has finished the calls (the hide's move with the activation that
+  // comes with it, the restore's show).
   void NoteEmulatorPlace();
   ::testing::AssertionResult EmulatorHidden() const;
   ::testing::AssertionResult EmulatorBack() const;
