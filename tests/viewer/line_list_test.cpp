@@ -76,6 +76,7 @@ TEST(LineList, WritesEveryLineWithCrLfInTheCodePageWholeOrNotAtAll) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempDir dir(row.folder_name_end);
+    ASSERT_EQ(dir.error(), "");
     const std::wstring path = dir.File(L"SetSoft.conf"), new_path = path + L".new";
     ASSERT_TRUE(systest::WriteTextFile(path, old_bytes));
     HANDLE held = INVALID_HANDLE_VALUE;
