@@ -34,6 +34,7 @@ struct InstallerState {
   bool quit_seen = false;
   bool applying = false;
   bool session_ended = false;  // during an apply
+  bool default_dirs = false;   // the libraries loaded later come from the system folder only
   HFONT ui_font = nullptr;
   HWND main_window = nullptr;
   HWND path_edit = nullptr;
@@ -50,11 +51,30 @@ struct InstallerState {
 
 InstallerState state;
 
-// Loads a library of the system folder by its full path. Users start the installer from
-// their download folder, which a bare name would search first: a file planted there under
-// the library's name would run with the user's rights. Neither rich-edit library is one of
-// the system's known DLLs, which the system always takes from its own folder. The altered
-// search path takes the libraries that this one needs from the system folder too.
+// Users start the installer from their download folder, which the standard search order
+// looks in first for a library loaded by a bare name: a file planted there under the name of
+// a library that is not one of the system's known DLLs would run with the user's rights.
+// That goes for the libraries the system loads for the program once it runs (the rich-edit
+// control's own, those of common controls 6, the open dialog's) as much as for its own
+// loads, so this comes first of all: every later load searches the system folder alone.
+// SetDefaultDllDirectories came with Windows 8 and with an update of Windows 7, and is looked
+// up at run time; without it, SetDllDirectoryW(L"") at least takes the current folder out
+// of the search, and the program's own loads go by full path anyway (LoadSystemLibrary).
+// (Wine's search order differs from Windows': it loads a library planted beside the program
+// even when asked to search the system folder alone, so no test there can show this.)
+void LimitLibrarySearch() {
+  using SetDefault = BOOL(WINAPI*)(DWORD);
+  auto set_default = reinterpret_cast<SetDefault>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"));
+  state.default_dirs = set_default && set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!state.default_dirs) SetDllDirectoryW(L"");
+}
+
+// Loads a library of the system folder by its full path. Neither rich-edit library is one
+// of the system's known DLLs, which the system always takes from its own folder. The
+// libraries that this one needs come from the system folder too: with the default search
+// limited to it, by that search; otherwise by the altered search path, which starts in the
+// library's own folder.
 HMODULE LoadSystemLibrary(const wchar_t* file_name) {
   UINT length = GetSystemDirectoryW(nullptr, 0);
   if (length == 0) return nullptr;
@@ -64,7 +84,8 @@ HMODULE LoadSystemLibrary(const wchar_t* file_name) {
   path.resize(length);
   path += L'\\';
   path += file_name;
-  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return LoadLibraryExW(path.c_str(), nullptr,
+                        state.default_dirs ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 void InitControlLibraries(DWORD icc) {
@@ -386,6 +407,7 @@ void RunMessageLoop() {
 }  // namespace
 
 int RunInstaller(HINSTANCE instance) {
+  LimitLibrarySearch();
   state.instance = instance;
   try {
     state.data = FindPatchData();
