@@ -26,6 +26,9 @@ constexpr DWORD kPumpIntervalMs = 15;
 constexpr UINT kMarqueeStepMs = 30;
 // Shown on the system's end-of-session screen while an apply holds the session up.
 constexpr wchar_t kApplyingReason[] = L"正在应用补丁，请等它完成。";
+// The message by which the system carries a dropped file list's memory into the process
+// that the files are dropped on; it has no name in the headers.
+constexpr UINT kCopyGlobalData = 0x0049;
 
 struct InstallerState {
   HINSTANCE instance = nullptr;
@@ -168,6 +171,20 @@ int StartupShowCommand() {
   return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
 }
 
+// Started with "Run as administrator" (for a target under Program Files), the window is
+// above Explorer's integrity level, and Windows drops the messages of a drag from Explorer
+// on their way to it: they are let through. ChangeWindowMessageFilterEx came with Windows 7
+// and is looked up at run time. (Wine filters no messages: no test there can show it.)
+void AcceptDropsFromLowerLevels(HWND window) {
+  using ChangeFilter = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+  auto change = reinterpret_cast<ChangeFilter>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx"));
+  if (!change) return;
+  for (UINT message : {UINT(WM_DROPFILES), UINT(WM_COPYDATA), kCopyGlobalData}) {
+    change(window, message, MSGFLT_ALLOW, nullptr);
+  }
+}
+
 void BuildMainWindow() {
   RegisterMainClass(state.instance);
   const DWORD child = WS_CHILD | WS_VISIBLE;
@@ -175,6 +192,7 @@ void BuildMainWindow() {
       WS_EX_ACCEPTFILES, L"MendpakMaker", L"Mendpak Maker", WS_CAPTION | WS_SYSMENU,
       (GetSystemMetrics(SM_CXSCREEN) - 300) / 2, (GetSystemMetrics(SM_CYSCREEN) - 280) / 2, 300,
       280, nullptr, 0);
+  AcceptDropsFromLowerLevels(state.main_window);
   RECT client;
   GetClientRect(state.main_window, &client);
   const int l = client.left, t = client.top, r = client.right, b = client.bottom;
