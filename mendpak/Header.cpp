@@ -1,6 +1,7 @@
 // The installer's window: title, note, target path, progress and the apply command.
 #include "mendpak/Header.h"
 
+#include <cderr.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
@@ -19,6 +20,8 @@ constexpr int kBrowseId = 102;
 constexpr int kNotesId = 103;
 constexpr int kApplyId = 104;
 constexpr int kProgressId = 105;
+// The path buffers: a longer path is refused, never cut short (the part that fits could name
+// another file).
 constexpr int kPathChars = 260;
 // The window is pumped at most this often while records are written: often enough to
 // repaint and take input, rarely enough not to slow a patch of many small records.
@@ -302,6 +305,14 @@ void EnableCommands(bool enable) {
   if (state.restore_box) EnableWindow(state.restore_box, enable);
 }
 
+void ShowResult(bool ok) {
+  if (ok) {
+    MessageBoxW(state.main_window, L"补丁应用成功!", L"成功", MB_OK);
+  } else {
+    MessageBoxW(state.main_window, L"应用补丁失败!", L"错误", MB_OK);
+  }
+}
+
 void RunBrowse() {
   wchar_t path[kPathChars] = {};
   OPENFILENAMEW dialog = {};
@@ -312,19 +323,32 @@ void RunBrowse() {
   dialog.lpstrFile = path;
   dialog.nMaxFile = kPathChars;
   dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileNameW(&dialog)) return;
+  if (!GetOpenFileNameW(&dialog)) {
+    // Cancelled, nothing changes; a path longer than the buffer is refused as a drop is.
+    if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) ShowResult(false);
+    return;
+  }
   SetWindowTextW(state.path_edit, path);
   EnableApplyWhenPathSet();
 }
 
+// Takes the first file dropped. A path that does not fit the buffer would be cut short by
+// DragQueryFileW, and what is left of it can name another file: it is refused instead, with
+// the failure message, and the path shown stays.
 void RunDrop(HDROP drop) {
+  bool refused = false;
   if (!state.applying && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-    wchar_t path[kPathChars] = {};
-    DragQueryFileW(drop, 0, path, kPathChars);
-    SetWindowTextW(state.path_edit, path);
-    EnableApplyWhenPathSet();
+    if (DragQueryFileW(drop, 0, nullptr, 0) < UINT(kPathChars)) {
+      wchar_t path[kPathChars] = {};
+      DragQueryFileW(drop, 0, path, kPathChars);
+      SetWindowTextW(state.path_edit, path);
+      EnableApplyWhenPathSet();
+    } else {
+      refused = true;
+    }
   }
   DragFinish(drop);
+  if (refused) ShowResult(false);
 }
 
 // While an apply runs, the window asks the system to let it finish before the session ends,
@@ -376,11 +400,7 @@ void RunApply() {
     SendMessageA(state.progress_bar, PBM_SETPOS, 0, 0);
   }
   EnableCommands(true);
-  if (ok) {
-    MessageBoxW(state.main_window, L"补丁应用成功!", L"成功", MB_OK);
-  } else {
-    MessageBoxW(state.main_window, L"应用补丁失败!", L"错误", MB_OK);
-  }
+  ShowResult(ok);
 }
 
 LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
