@@ -40,6 +40,7 @@ struct InstallerState {
   bool quit_seen = false;
   bool applying = false;
   bool session_ended = false;  // during an apply
+  bool closing = false;        // closed during an apply: the window goes once it has ended
   bool default_dirs = false;   // the libraries loaded later come from the system folder only
   HFONT ui_font = nullptr;
   HWND main_window = nullptr;
@@ -290,7 +291,7 @@ bool PatchProgress(int kind, uint64_t value) {
     return true;
   }
   state.last_pump = now;
-  return PumpMessages();
+  return PumpMessages() && !state.closing;
 }
 
 void EnableApplyWhenPathSet() {
@@ -337,7 +338,7 @@ void RunBrowse() {
 // the failure message, and the path shown stays.
 void RunDrop(HDROP drop) {
   bool refused = false;
-  if (!state.applying && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+  if (!state.applying && !state.closing && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
     if (DragQueryFileW(drop, 0, nullptr, 0) < UINT(kPathChars)) {
       wchar_t path[kPathChars] = {};
       DragQueryFileW(drop, 0, path, kPathChars);
@@ -380,6 +381,23 @@ void EndSessionDuringApply() {
   PostQuitMessage(0);
 }
 
+// The messages that other threads have sent and wait on to be answered (a query whether the
+// session may end among them) are answered; no posted message is taken.
+void AnswerWaitingMessages() {
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+// Closed during an apply, the window stayed while the apply put the target back, holding off
+// the end of the session: destroyed at once, the put-back would run without a window, and
+// the session could end meanwhile without asking. Now that it is done, what was sent during
+// it is answered (still holding the session), and the window goes.
+void CloseAfterApply() {
+  AnswerWaitingMessages();
+  HoldSessionEnd(false);
+  DestroyWindow(state.main_window);
+}
+
 void RunApply() {
   wchar_t path[kPathChars] = {};
   GetWindowTextW(state.path_edit, path, kPathChars);
@@ -392,6 +410,10 @@ void RunApply() {
   ShowWorking(true);
   bool ok = ApplyPatch(path, *state.data, PatchProgress, restore);
   state.applying = false;
+  if (state.closing && !state.quit_seen && !state.session_ended) {
+    CloseAfterApply();
+    return;
+  }
   HoldSessionEnd(false);
   if (state.quit_seen || state.session_ended) return;
   if (state.bar_working) {
@@ -408,8 +430,15 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
+    case WM_CLOSE:
+      // During an apply the close asks it to stop; the window goes once the target is back.
+      if (state.applying || state.closing) {
+        state.closing = true;
+        return 0;
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_COMMAND:
-      if (HIWORD(wparam) == 0 && !state.applying) {
+      if (HIWORD(wparam) == 0 && !state.applying && !state.closing) {
         if (LOWORD(wparam) == kBrowseId) RunBrowse();
         if (LOWORD(wparam) == kApplyId) RunApply();
       }
@@ -418,8 +447,9 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wparam, LPAR
       RunDrop(reinterpret_cast<HDROP>(wparam));
       return 0;
     case WM_QUERYENDSESSION:
-      // An apply cut short by the end of the session would leave the target half patched.
-      return state.applying ? FALSE : TRUE;
+      // An apply cut short by the end of the session would leave the target half patched;
+      // after a close, the window holds the session until the put-back is done.
+      return state.applying || state.closing ? FALSE : TRUE;
     case WM_ENDSESSION:
       if (wparam && state.applying) EndSessionDuringApply();
       return 0;

@@ -492,6 +492,9 @@ TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItW
     bool during_check;
     uint64_t written;  // during the writes: how far they have come at least
     bool session_ends;  // instead of the window being closed
+    // The close is sent: once it returns, the window is still there, putting the target
+    // back, and refuses the end of the session until it is gone.
+    bool sent = false;
   };
   // The rows "after 3 MiB" stop the apply once more than the first 3 MiB, one long run, are
   // written: the bytes they replaced are kept as one long piece.
@@ -499,7 +502,9 @@ TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItW
                           {"closed as the writes begin", false, 0, false},
                           {"closed after 3 MiB of one long run", false, 3u << 20, false},
                           {"the session ends during the check", true, 0, true},
-                          {"the session ends after 3 MiB of one long run", false, 3u << 20, true}};
+                          {"the session ends after 3 MiB of one long run", false, 3u << 20, true},
+                          {"closed after 20 MiB of one long run, then the session is to end",
+                           false, 20u << 20, false, true}};
   for (const Close& close : closes) {
     SCOPED_TRACE(close.name);
     std::wstring target = WriteTarget(old_file);
@@ -539,6 +544,13 @@ TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItW
                                       60000, &answer))
           << "no answer to the end of the session";
       process_.Kill();
+    } else if (close.sent) {
+      DWORD_PTR answer = 0;
+      EXPECT_TRUE(SendMessageTimeoutW(main, WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &answer));
+      EXPECT_TRUE(IsWindow(main)) << "the window went before the target was back";
+      EXPECT_EQ(AnswerToSessionEnd(main), FALSE) << "the session may end during the put-back";
+      ASSERT_TRUE(process_.WaitForExit()) << "still running (a message box?)";
+      EXPECT_EQ(process_.ExitCode(), 0u);
     } else {
       PostMessageW(main, WM_CLOSE, 0, 0);
       ASSERT_TRUE(process_.WaitForExit()) << "still running (a message box?)";
