@@ -1,6 +1,7 @@
 // The installer's window: title, note, target path, progress and the apply command.
 #include "mendpak/Header.h"
 
+#include <cderr.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
@@ -19,6 +20,8 @@ constexpr int kBrowseId = 102;
 constexpr int kNotesId = 103;
 constexpr int kApplyId = 104;
 constexpr int kProgressId = 105;
+// The path buffers: a longer path is refused, never cut short (the part that fits could name
+// another file).
 constexpr int kPathChars = 260;
 // The window is pumped at most this often while records are written: often enough to
 // repaint and take input, rarely enough not to slow a patch of many small records.
@@ -26,6 +29,9 @@ constexpr DWORD kPumpIntervalMs = 15;
 constexpr UINT kMarqueeStepMs = 30;
 // Shown on the system's end-of-session screen while an apply holds the session up.
 constexpr wchar_t kApplyingReason[] = L"正在应用补丁，请等它完成。";
+// The message by which the system carries a dropped file list's memory into the process
+// that the files are dropped on; it has no name in the headers.
+constexpr UINT kCopyGlobalData = 0x0049;
 
 struct InstallerState {
   HINSTANCE instance = nullptr;
@@ -34,6 +40,8 @@ struct InstallerState {
   bool quit_seen = false;
   bool applying = false;
   bool session_ended = false;  // during an apply
+  bool closing = false;        // closed during an apply: the window goes once it has ended
+  bool default_dirs = false;   // the libraries loaded later come from the system folder only
   HFONT ui_font = nullptr;
   HWND main_window = nullptr;
   HWND path_edit = nullptr;
@@ -50,11 +58,30 @@ struct InstallerState {
 
 InstallerState state;
 
-// Loads a library of the system folder by its full path. Users start the installer from
-// their download folder, which a bare name would search first: a file planted there under
-// the library's name would run with the user's rights. Neither rich-edit library is one of
-// the system's known DLLs, which the system always takes from its own folder. The altered
-// search path takes the libraries that this one needs from the system folder too.
+// Users start the installer from their download folder, which the standard search order
+// looks in first for a library loaded by a bare name: a file planted there under the name of
+// a library that is not one of the system's known DLLs would run with the user's rights.
+// That goes for the libraries the system loads for the program once it runs (the rich-edit
+// control's own, those of common controls 6, the open dialog's) as much as for its own
+// loads, so this comes first of all: every later load searches the system folder alone.
+// SetDefaultDllDirectories came with Windows 8 and with an update of Windows 7, and is looked
+// up at run time; without it, SetDllDirectoryW(L"") at least takes the current folder out
+// of the search, and the program's own loads go by full path anyway (LoadSystemLibrary).
+// (Wine's search order differs from Windows': it loads a library planted beside the program
+// even when asked to search the system folder alone, so no test there can show this.)
+void LimitLibrarySearch() {
+  using SetDefault = BOOL(WINAPI*)(DWORD);
+  auto set_default = reinterpret_cast<SetDefault>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"));
+  state.default_dirs = set_default && set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!state.default_dirs) SetDllDirectoryW(L"");
+}
+
+// Loads a library of the system folder by its full path. Neither rich-edit library is one
+// of the system's known DLLs, which the system always takes from its own folder. The
+// libraries that this one needs come from the system folder too: with the default search
+// limited to it, by that search; otherwise by the altered search path, which starts in the
+// library's own folder.
 HMODULE LoadSystemLibrary(const wchar_t* file_name) {
   UINT length = GetSystemDirectoryW(nullptr, 0);
   if (length == 0) return nullptr;
@@ -64,7 +91,8 @@ HMODULE LoadSystemLibrary(const wchar_t* file_name) {
   path.resize(length);
   path += L'\\';
   path += file_name;
-  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return LoadLibraryExW(path.c_str(), nullptr,
+                        state.default_dirs ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 void InitControlLibraries(DWORD icc) {
@@ -147,6 +175,20 @@ int StartupShowCommand() {
   return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
 }
 
+// Started with "Run as administrator" (for a target under Program Files), the window is
+// above Explorer's integrity level, and Windows drops the messages of a drag from Explorer
+// on their way to it: they are let through. ChangeWindowMessageFilterEx came with Windows 7
+// and is looked up at run time. (Wine filters no messages: no test there can show it.)
+void AcceptDropsFromLowerLevels(HWND window) {
+  using ChangeFilter = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+  auto change = reinterpret_cast<ChangeFilter>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx"));
+  if (!change) return;
+  for (UINT message : {UINT(WM_DROPFILES), UINT(WM_COPYDATA), kCopyGlobalData}) {
+    change(window, message, MSGFLT_ALLOW, nullptr);
+  }
+}
+
 void BuildMainWindow() {
   RegisterMainClass(state.instance);
   const DWORD child = WS_CHILD | WS_VISIBLE;
@@ -154,6 +196,7 @@ void BuildMainWindow() {
       WS_EX_ACCEPTFILES, L"MendpakMaker", L"Mendpak Maker", WS_CAPTION | WS_SYSMENU,
       (GetSystemMetrics(SM_CXSCREEN) - 300) / 2, (GetSystemMetrics(SM_CYSCREEN) - 280) / 2, 300,
       280, nullptr, 0);
+  AcceptDropsFromLowerLevels(state.main_window);
   RECT client;
   GetClientRect(state.main_window, &client);
   const int l = client.left, t = client.top, r = client.right, b = client.bottom;
@@ -248,7 +291,7 @@ bool PatchProgress(int kind, uint64_t value) {
     return true;
   }
   state.last_pump = now;
-  return PumpMessages();
+  return PumpMessages() && !state.closing;
 }
 
 void EnableApplyWhenPathSet() {
@@ -263,6 +306,14 @@ void EnableCommands(bool enable) {
   if (state.restore_box) EnableWindow(state.restore_box, enable);
 }
 
+void ShowResult(bool ok) {
+  if (ok) {
+    MessageBoxW(state.main_window, L"补丁应用成功!", L"成功", MB_OK);
+  } else {
+    MessageBoxW(state.main_window, L"应用补丁失败!", L"错误", MB_OK);
+  }
+}
+
 void RunBrowse() {
   wchar_t path[kPathChars] = {};
   OPENFILENAMEW dialog = {};
@@ -273,19 +324,32 @@ void RunBrowse() {
   dialog.lpstrFile = path;
   dialog.nMaxFile = kPathChars;
   dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileNameW(&dialog)) return;
+  if (!GetOpenFileNameW(&dialog)) {
+    // Cancelled, nothing changes; a path longer than the buffer is refused as a drop is.
+    if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) ShowResult(false);
+    return;
+  }
   SetWindowTextW(state.path_edit, path);
   EnableApplyWhenPathSet();
 }
 
+// Takes the first file dropped. A path that does not fit the buffer would be cut short by
+// DragQueryFileW, and what is left of it can name another file: it is refused instead, with
+// the failure message, and the path shown stays.
 void RunDrop(HDROP drop) {
-  if (!state.applying && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-    wchar_t path[kPathChars] = {};
-    DragQueryFileW(drop, 0, path, kPathChars);
-    SetWindowTextW(state.path_edit, path);
-    EnableApplyWhenPathSet();
+  bool refused = false;
+  if (!state.applying && !state.closing && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    if (DragQueryFileW(drop, 0, nullptr, 0) < UINT(kPathChars)) {
+      wchar_t path[kPathChars] = {};
+      DragQueryFileW(drop, 0, path, kPathChars);
+      SetWindowTextW(state.path_edit, path);
+      EnableApplyWhenPathSet();
+    } else {
+      refused = true;
+    }
   }
   DragFinish(drop);
+  if (refused) ShowResult(false);
 }
 
 // While an apply runs, the window asks the system to let it finish before the session ends,
@@ -317,6 +381,23 @@ void EndSessionDuringApply() {
   PostQuitMessage(0);
 }
 
+// The messages that other threads have sent and wait on to be answered (a query whether the
+// session may end among them) are answered; no posted message is taken.
+void AnswerWaitingMessages() {
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+// Closed during an apply, the window stayed while the apply put the target back, holding off
+// the end of the session: destroyed at once, the put-back would run without a window, and
+// the session could end meanwhile without asking. Now that it is done, what was sent during
+// it is answered (still holding the session), and the window goes.
+void CloseAfterApply() {
+  AnswerWaitingMessages();
+  HoldSessionEnd(false);
+  DestroyWindow(state.main_window);
+}
+
 void RunApply() {
   wchar_t path[kPathChars] = {};
   GetWindowTextW(state.path_edit, path, kPathChars);
@@ -329,6 +410,10 @@ void RunApply() {
   ShowWorking(true);
   bool ok = ApplyPatch(path, *state.data, PatchProgress, restore);
   state.applying = false;
+  if (state.closing && !state.quit_seen && !state.session_ended) {
+    CloseAfterApply();
+    return;
+  }
   HoldSessionEnd(false);
   if (state.quit_seen || state.session_ended) return;
   if (state.bar_working) {
@@ -337,11 +422,7 @@ void RunApply() {
     SendMessageA(state.progress_bar, PBM_SETPOS, 0, 0);
   }
   EnableCommands(true);
-  if (ok) {
-    MessageBoxW(state.main_window, L"补丁应用成功!", L"成功", MB_OK);
-  } else {
-    MessageBoxW(state.main_window, L"应用补丁失败!", L"错误", MB_OK);
-  }
+  ShowResult(ok);
 }
 
 LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -349,8 +430,15 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
+    case WM_CLOSE:
+      // During an apply the close asks it to stop; the window goes once the target is back.
+      if (state.applying || state.closing) {
+        state.closing = true;
+        return 0;
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_COMMAND:
-      if (HIWORD(wparam) == 0 && !state.applying) {
+      if (HIWORD(wparam) == 0 && !state.applying && !state.closing) {
         if (LOWORD(wparam) == kBrowseId) RunBrowse();
         if (LOWORD(wparam) == kApplyId) RunApply();
       }
@@ -359,8 +447,9 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wparam, LPAR
       RunDrop(reinterpret_cast<HDROP>(wparam));
       return 0;
     case WM_QUERYENDSESSION:
-      // An apply cut short by the end of the session would leave the target half patched.
-      return state.applying ? FALSE : TRUE;
+      // An apply cut short by the end of the session would leave the target half patched;
+      // after a close, the window holds the session until the put-back is done.
+      return state.applying || state.closing ? FALSE : TRUE;
     case WM_ENDSESSION:
       if (wparam && state.applying) EndSessionDuringApply();
       return 0;
@@ -386,6 +475,7 @@ void RunMessageLoop() {
 }  // namespace
 
 int RunInstaller(HINSTANCE instance) {
+  LimitLibrarySearch();
   state.instance = instance;
   try {
     state.data = FindPatchData();

@@ -171,17 +171,35 @@ PatchTarget::PatchTarget(const std::wstring& path, size_t replaced_in_memory)
   LARGE_INTEGER size;
   if (opened() && !GetFileSizeEx(handle_, &size)) Close();
   if (opened()) old_size_ = uint64_t(size.QuadPart);
+  size_ = old_size_;
+  cut_from_ = old_size_;
 }
 
 PatchTarget::~PatchTarget() noexcept {
   if (!finished_) PutBack();
 }
 
-bool PatchTarget::Prepare(uint64_t size) {
+bool PatchTarget::Prepare(uint64_t final_size, uint64_t size,
+                          const std::function<bool()>& working) {
   window_.resize(kWindowBytes);
   alone_.resize(ReplacedBytes::kLargestKeep);
   replaced_.Prepare();
-  return size <= old_size_ || SetSize(size);
+  cut_from_ = std::min(final_size, old_size_);
+  return opened() && KeepCutPart(working) && (size <= old_size_ || SetSize(size));
+}
+
+// The bytes that the cut to the final size takes are kept like the bytes a write replaces,
+// whether records are written there or not: setting the old size again in a put-back gives
+// the cut part back as zeros, and these are written over them.
+bool PatchTarget::KeepCutPart(const std::function<bool()>& working) {
+  for (uint64_t offset = cut_from_; offset < old_size_; offset += alone_.size()) {
+    size_t count = size_t(std::min<uint64_t>(alone_.size(), old_size_ - offset));
+    if ((working && !working()) || !ReadAt(offset, alone_.data(), count) ||
+        !replaced_.Keep(offset, alone_.data(), count)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool PatchTarget::WriteRecord(uint32_t delta, const uint8_t* bytes, uint16_t count,
@@ -277,8 +295,8 @@ bool PatchTarget::OpenWindow(uint64_t offset) {
 }
 
 bool PatchTarget::WriteAlone(uint64_t offset, const uint8_t* bytes, size_t count) {
-  if (!putting_back_ && offset < old_size_) {
-    size_t present = size_t(std::min<uint64_t>(count, old_size_ - offset));
+  if (!putting_back_ && offset < cut_from_) {
+    size_t present = size_t(std::min<uint64_t>(count, cut_from_ - offset));
     if (present > alone_.size()) return false;
     if (!ReadAt(offset, alone_.data(), present) || !KeepReplaced(offset, alone_.data(), present)) {
       return false;
@@ -287,10 +305,11 @@ bool PatchTarget::WriteAlone(uint64_t offset, const uint8_t* bytes, size_t count
   return WriteAt(offset, bytes, count);
 }
 
-// Only the bytes within the old size are kept: the rest goes when the old size is set again.
+// Only the bytes before the cut part are kept here: the cut part was kept whole before the
+// first write, and what lies past the old size goes when the old size is set again.
 bool PatchTarget::KeepReplaced(uint64_t offset, const uint8_t* bytes, size_t count) {
-  if (putting_back_ || offset >= old_size_) return true;
-  return replaced_.Keep(offset, bytes, size_t(std::min<uint64_t>(count, old_size_ - offset)));
+  if (putting_back_ || offset >= cut_from_) return true;
+  return replaced_.Keep(offset, bytes, size_t(std::min<uint64_t>(count, cut_from_ - offset)));
 }
 
 bool PatchTarget::MoveTo(uint64_t offset) { return MoveHandle(handle_, offset); }
@@ -307,11 +326,18 @@ bool PatchTarget::WriteAt(uint64_t offset, const uint8_t* bytes, size_t count) {
 }
 
 // A size change that is refused changes nothing: only one that was made needs putting back
-// (a put-back sets the old size again, which gives the target a new last-write time).
+// (a put-back sets the old size again, which gives the target a new last-write time). A cut
+// of the apply is the exception: SetEndOfFile moves the file's end first and then gives
+// back the room past it, and when the second step is refused it fails with the end already
+// moved. So a cut that fails counts as made, and one that a test makes fail is made first.
 bool PatchTarget::SetSize(uint64_t size) {
-  if (Fails() || !MoveTo(size) || !SetEndOfFile(handle_)) return false;
-  changed_ = true;
-  return true;
+  bool cuts = !putting_back_ && size < size_;
+  bool fails = Fails();
+  if ((fails && !cuts) || !MoveTo(size)) return false;
+  bool set = SetEndOfFile(handle_) && !fails;
+  if (set || cuts) changed_ = true;
+  if (set) size_ = size;
+  return set;
 }
 
 // Has the system write what it holds of the target's writes in its cache to the disk, so

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,13 @@ class PatchTarget : private PieceSink {
 
   // Before any record is written: gets the buffers a put-back needs (the window and the room
   // the temporary file is read back into) and the one for the bytes a record written alone
-  // replaces, throwing std::bad_alloc when they cannot be had, and then makes the file at
-  // least `size` bytes long, so that a target that its volume cannot make that large is
-  // refused before anything else changes. The memory that keeps replaced bytes is taken as
-  // they are kept, during the writes.
-  bool Prepare(uint64_t size);
+  // replaces, throwing std::bad_alloc when they cannot be had; keeps the bytes past
+  // `final_size` that the cut to it will take, as the replaced bytes of the writes are kept
+  // (`working` is called between their pieces, and stops it by declining); and then makes
+  // the file at least `size` bytes long, so that a target that its volume cannot make that
+  // large is refused before anything else changes. The rest of the memory that keeps
+  // replaced bytes is taken as they are kept, during the writes.
+  bool Prepare(uint64_t final_size, uint64_t size, const std::function<bool()>& working);
 
   // Moves the cursor Delta forward and writes the bytes there; `offset` receives where.
   bool WriteRecord(uint32_t delta, const uint8_t* bytes, uint16_t count, uint64_t& offset);
@@ -105,6 +108,7 @@ class PatchTarget : private PieceSink {
   static constexpr uint64_t kCloseGap = 8 * 1024;
 
   bool Put(uint64_t offset, const uint8_t* bytes, size_t count) noexcept override;
+  bool KeepCutPart(const std::function<bool()>& working);
   bool Place(uint64_t offset, const uint8_t* bytes, size_t count, bool close);
   bool Flush();
   bool InWindow(uint64_t offset, size_t count) const;
@@ -121,6 +125,11 @@ class PatchTarget : private PieceSink {
 
   HANDLE handle_;
   uint64_t old_size_ = 0;
+  uint64_t size_ = 0;  // as last set
+  // Where the cut to the final size begins (the old size when nothing is cut). The bytes
+  // from here to the old size are kept whole before the first write; the writes keep the
+  // bytes they replace below it.
+  uint64_t cut_from_ = 0;
   ReplacedBytes replaced_;
   bool changed_ = false;      // something was written (or tried) or resized
   bool finished_ = false;

@@ -255,12 +255,12 @@ bool ApplyPatch(const std::wstring& target_path, TStream& data,
 
   try {
     TMemoryStream block;
-    DecodedBlocks blocks(data, sizes.has_old_bytes(),
-                         [&progress] { return !progress || progress(kProgressWorking, 0); });
+    TWorking working = [&progress] { return !progress || progress(kProgressWorking, 0); };
+    DecodedBlocks blocks(data, sizes.has_old_bytes(), working);
     if (!blocks.CheckAll(block)) return false;
 
     if (progress && !progress(kProgressStart, final_size)) return false;
-    bool done = target.Prepare(std::max(final_size, blocks.records_end())) &&
+    bool done = target.Prepare(final_size, std::max(final_size, blocks.records_end()), working) &&
                 WriteBlocks(blocks, block, target, restoring, progress) == WriteOutcome::Done;
     block.Clear();
     done = done && (!progress || progress(kProgressPosition, final_size)) &&

@@ -19,8 +19,8 @@ namespace mendpak {
 constexpr uint32_t kFlagHasOldBytes = 1;
 
 // Progress kinds: start (value = final size), position (value = target offset) and working
-// (value 0: the apply is decoding blocks and places no record; the callback can let its
-// window answer messages, and stop the apply).
+// (value 0: the apply is decoding blocks, or keeping the bytes its cut will take, and places
+// no record; the callback can let its window answer messages, and stop the apply).
 constexpr int kProgressStart = 0;
 constexpr int kProgressPosition = 1;
 constexpr int kProgressWorking = 2;
@@ -38,7 +38,8 @@ using TPatchProgress = std::function<bool(int kind, uint64_t value)>;
 // The rest of the memory is taken during the writes: the memory that keeps replaced bytes,
 // the memory that holds each block's records as they are written, and, past the limit of
 // kept records (SetKeptRecordsLimit), the memory that decodes the blocks again.
-// The bytes each write replaces are kept first (in memory, the rest in a temporary file):
+// The bytes each write replaces are kept first (in memory, the rest in a temporary file),
+// and so, before the first write, are the bytes past the final size that the cut to it takes:
 // when a write, the final size or the flush of the writes to the disk fails, a callback
 // declines, memory runs out during the writes, or the replaced bytes cannot be kept, they
 // are put back and the old size is set again, so that a false result leaves the target byte
@@ -88,8 +89,9 @@ constexpr ApplyCalls kNoFailingCalls = {-1, -1, -1, -1, -1, -1};
 
 // For tests: makes the call of each kind with the number given fail, -1 none. A failing
 // write stores half of its bytes first, as on a volume that runs out of space; a failing
-// size change, read or flush changes nothing; a failing keep finds no memory
-// (std::bad_alloc).
+// size change, read or flush changes nothing, except the apply's cut to a smaller size, which
+// is made first, as SetEndOfFile can fail with the file's end already moved; a failing keep
+// finds no memory (std::bad_alloc).
 void SetFailingCalls(const ApplyCalls& failing);
 
 // For tests: how many of each the last apply made or tried.

@@ -1,5 +1,6 @@
 #include "mendpak/uClass.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -44,13 +45,11 @@ DWORD SharingOf(uint32_t mode) {
 
 std::wstring ExtendedLengthPath(const std::wstring& path) {
   const std::wstring prefix = L"\\\\?\\";
-  if (path.size() < MAX_PATH || path.compare(0, 4, prefix) == 0 ||
-      path.compare(0, 4, L"\\\\.\\") == 0) {
-    return path;
-  }
-  // The prefix turns the system's own clean-up of the path off: "/", "." and ".." must be
-  // gone, and the path full, before it is added.
-  std::wstring full(path.size() + 1, L'\0');
+  if (path.compare(0, 4, prefix) == 0 || path.compare(0, 4, L"\\\\.\\") == 0) return path;
+  // The length that counts is the full path's: a short relative path in a deep current
+  // folder is as long for the system. The prefix turns the system's own clean-up of the path
+  // off: "/", "." and ".." must be gone, and the path full, before it is added.
+  std::wstring full(std::max<size_t>(path.size() + 1, MAX_PATH), L'\0');
   for (;;) {
     DWORD length = GetFullPathNameW(path.c_str(), DWORD(full.size()), &full[0], nullptr);
     if (length == 0) return path;
@@ -60,6 +59,7 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
     }
     full.resize(length);  // the size it needs, terminator included
   }
+  if (full.size() < MAX_PATH) return path;
   if (full.compare(0, 2, L"\\\\") == 0) return prefix + L"UNC" + full.substr(1);
   return prefix + full;
 }

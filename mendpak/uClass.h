@@ -29,11 +29,11 @@ constexpr uint32_t fmShareDenyRead = 0x30;
 constexpr uint32_t fmShareDenyNone = 0x40;
 constexpr uint32_t fmCreate = 0xFFFF;
 
-// The form of `path` that the wide file functions take at any length: a path shorter than
-// MAX_PATH as it is; a longer one made full and given the extended-length prefix ("\\?\",
-// "\\?\UNC\" for a share), without which Windows refuses it unless both the system and
-// the program have opted in to long paths. (Wine opens long paths with or without the
-// prefix, so a test there can check the form given, not that Windows needs it.)
+// The form of `path` that the wide file functions take at any length: a path whose full form
+// is shorter than MAX_PATH as it is; any other made full and given the extended-length
+// prefix ("\\?\", "\\?\UNC\" for a share), without which Windows refuses it unless both
+// the system and the program have opted in to long paths. (Wine opens long paths with or
+// without the prefix, so a test there can check the form given, not that Windows needs it.)
 std::wstring ExtendedLengthPath(const std::wstring& path);
 
 // File-handle functions. Names are wide, so that any folder name works whatever the ANSI

@@ -237,6 +237,12 @@ TEST_F(FileStreamTest, AnyFolderNameAndLength) {
 
 TEST(ExtendedLengthPath, LongPathsGetThePrefix) {
   const std::wstring long_part = LongFolders();
+  // A relative path shorter than MAX_PATH whose full form, in the current folder, is not.
+  const std::wstring relative = long_part.substr(1, 257) + L"x";
+  wchar_t current[MAX_PATH];
+  std::wstring current_folder(current, GetCurrentDirectoryW(MAX_PATH, current));
+  ASSERT_FALSE(current_folder.empty());
+  if (current_folder.back() != L'\\') current_folder += L'\\';
   struct Row {
     std::wstring path;
     std::wstring expected;
@@ -248,6 +254,7 @@ TEST(ExtendedLengthPath, LongPathsGetThePrefix) {
       {L"C:/data" + long_part + L"/file.bin", L"\\\\?\\C:\\data" + long_part + L"\\file.bin"},
       {L"\\\\server\\share" + long_part, L"\\\\?\\UNC\\server\\share" + long_part},
       {L"\\\\?\\C:" + long_part, L"\\\\?\\C:" + long_part},
+      {relative, L"\\\\?\\" + current_folder + relative},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ExtendedLengthPath(row.path), row.expected);

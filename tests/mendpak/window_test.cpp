@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include "tests/mendpak/patch_helpers.h"
 
@@ -81,6 +82,31 @@ LRESULT BarPosition(HWND bar) {
 // While the apply checks the blocks the bar runs as a marquee; while it writes it shows the
 // position.
 bool BarWorking(HWND bar) { return (GetWindowLongW(bar, GWL_STYLE) & PBS_MARQUEE) != 0; }
+
+// Drops `files` on the installer's window as the shell does: their paths in a DROPFILES
+// block, posted with WM_DROPFILES. Under Wine a block of global memory posted from another
+// process does not arrive, so the block is written into the installer's memory, as fixed
+// memory, whose handle is its address. (DragFinish cannot free it there: it stays until the
+// process ends.)
+bool DropFiles(const systest::Process& process, HWND window,
+               const std::vector<std::wstring>& files) {
+  size_t chars = 1;
+  for (const std::wstring& file : files) chars += file.size() + 1;
+  std::vector<char> block(sizeof(DROPFILES) + chars * sizeof(wchar_t), '\0');
+  auto* drop = reinterpret_cast<DROPFILES*>(block.data());
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* at = reinterpret_cast<wchar_t*>(block.data() + sizeof(DROPFILES));
+  for (const std::wstring& file : files) {
+    std::copy(file.begin(), file.end(), at);
+    at += file.size() + 1;
+  }
+  void* remote = VirtualAllocEx(process.handle(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE,
+                                PAGE_READWRITE);
+  return remote &&
+         WriteProcessMemory(process.handle(), remote, block.data(), block.size(), nullptr) &&
+         PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
 
 // What the installer answers when the system asks whether the session may end: TRUE, FALSE,
 // or -1 when it does not answer in time.
@@ -351,6 +377,53 @@ TEST_F(InstallerTest, BrowseCancelledChangesNothing) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(main, 104)));
 }
 
+// Dropped files: the first is taken. A path of 260 characters or more is refused with the
+// failure message and changes nothing, although its first 259 characters name another file
+// (what the path box would have held, cut short). The apply afterwards patches the file
+// taken, and only that.
+TEST_F(InstallerTest, DropsTakeTheFirstFileAndRefuseAPathThatDoesNotFit) {
+  const std::string old_file = "the target before the patch";
+  const std::string new_file = "the target after the patch";
+  std::string data = patchwriter::MakePatch(old_file, new_file, Options(false));
+  HWND main = StartInstaller(MakeInstaller(data));
+  ASSERT_NE(main, nullptr);
+  const std::wstring first = dir_.File(L"first.bin");
+  const std::wstring second = dir_.File(L"second.bin");
+  const std::wstring cut_short = dir_.File(std::wstring(258 - dir_.path().size(), L'n'));
+  const std::wstring too_long = cut_short + L" and the rest.bin";
+  ASSERT_EQ(cut_short.size(), 259u);
+  for (const std::wstring& file : {first, second, cut_short, too_long}) {
+    ASSERT_TRUE(patchwriter::WriteFileBytes(file, old_file));
+  }
+  struct Row {
+    const char* name;
+    std::vector<std::wstring> files;
+    bool refused;
+  };
+  const Row rows[] = {{"two files", {first, second}, false},
+                      {"a path of 260 characters or more", {too_long}, true}};
+  HWND path_box = GetDlgItem(main, 101);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(DropFiles(process_, main, row.files));
+    if (row.refused) {
+      HWND box = systest::WaitForWindow({L"#32770", L"错误", process_.id()});
+      ASSERT_NE(box, nullptr) << "no failure message; the path box shows "
+                              << Utf8(Text(path_box));
+      EXPECT_EQ(Text(GetDlgItem(box, 0xFFFF)), L"应用补丁失败!");
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      ASSERT_TRUE(systest::WaitUntil([&] { return !IsWindow(box); }));
+    }
+    ASSERT_TRUE(systest::WaitUntil([&] { return Text(path_box) == first; }))
+        << "the path box shows " << Utf8(Text(path_box));
+  }
+  EXPECT_EQ(ApplyAndReadBox(main, L"成功"), L"补丁应用成功!");
+  EXPECT_EQ(patchwriter::ReadFileBytes(first), new_file);
+  for (const std::wstring& file : {second, cut_short, too_long}) {
+    EXPECT_EQ(patchwriter::ReadFileBytes(file), old_file) << Utf8(file);
+  }
+}
+
 TEST_F(InstallerTest, FailuresShowTheErrorBoxAndLeaveTheTarget) {
   std::mt19937 rng(8);
   std::string old_file = RandomBytes(rng, 100000);
@@ -419,6 +492,9 @@ TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItW
     bool during_check;
     uint64_t written;  // during the writes: how far they have come at least
     bool session_ends;  // instead of the window being closed
+    // The close is sent: once it returns, the window is still there, putting the target
+    // back, and refuses the end of the session until it is gone.
+    bool sent = false;
   };
   // The rows "after 3 MiB" stop the apply once more than the first 3 MiB, one long run, are
   // written: the bytes they replaced are kept as one long piece.
@@ -426,7 +502,9 @@ TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItW
                           {"closed as the writes begin", false, 0, false},
                           {"closed after 3 MiB of one long run", false, 3u << 20, false},
                           {"the session ends during the check", true, 0, true},
-                          {"the session ends after 3 MiB of one long run", false, 3u << 20, true}};
+                          {"the session ends after 3 MiB of one long run", false, 3u << 20, true},
+                          {"closed after 20 MiB of one long run, then the session is to end",
+                           false, 20u << 20, false, true}};
   for (const Close& close : closes) {
     SCOPED_TRACE(close.name);
     std::wstring target = WriteTarget(old_file);
@@ -466,6 +544,13 @@ TEST_F(InstallerTest, ClosingOrEndingTheSessionDuringAnApplyLeavesTheTargetAsItW
                                       60000, &answer))
           << "no answer to the end of the session";
       process_.Kill();
+    } else if (close.sent) {
+      DWORD_PTR answer = 0;
+      EXPECT_TRUE(SendMessageTimeoutW(main, WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &answer));
+      EXPECT_TRUE(IsWindow(main)) << "the window went before the target was back";
+      EXPECT_EQ(AnswerToSessionEnd(main), FALSE) << "the session may end during the put-back";
+      ASSERT_TRUE(process_.WaitForExit()) << "still running (a message box?)";
+      EXPECT_EQ(process_.ExitCode(), 0u);
     } else {
       PostMessageW(main, WM_CLOSE, 0, 0);
       ASSERT_TRUE(process_.WaitForExit()) << "still running (a message box?)";

@@ -23,6 +23,10 @@ struct Shape {
   const char* name;
   size_t old_size, new_size;
   bool with_old, restore;
+  // The records end at the new size, and only the cut takes the bytes past it (the writer's
+  // own records write zeros over them first).
+  bool cut_alone = false;
+  size_t in_memory = 1024;  // replaced bytes kept in memory before the temporary file
 };
 
 // Dense changes in the first 64 KiB (gathered in windows of the file) and single bytes
@@ -37,7 +41,8 @@ ApplyRequest MakeRequest(const Shape& shape, std::string& before, std::string& a
   patchwriter::PatchOptions options;
   options.with_old = shape.with_old;
   options.block_stream_bytes = 8192;
-  std::string data = patchwriter::MakePatch(old_file, new_file, options);
+  std::string data = patchwriter::MakePatch(
+      shape.cut_alone ? old_file.substr(0, new_file.size()) : old_file, new_file, options);
   before = shape.restore ? new_file : old_file;
   after = shape.restore ? old_file : new_file;
   ApplyRequest request;
@@ -73,10 +78,15 @@ TEST_F(ApplyWriteFailures, TheTargetIsPutBackAsItWas) {
       {"shrinks when restored", 300000, 420000, true, true},
       {"shrinks, with the unpatched bytes", 420000, 300000, true, false},
       {"grows when restored", 420000, 300000, true, true},
+      {"shrinks, the cut part in no record", 420000, 300000, false, false, true},
+      // At the installer's own limit, where the cut part goes to the temporary file.
+      {"shrinks by 4 MiB, the cut part in no record", 5 << 20, 1 << 20, false, false, true,
+       1 << 20},
   };
   TemporaryFolder temporary(folder_);
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
+    mendpak::SetReplacedInMemoryLimit(int64_t(shape.in_memory));
     std::string before, after;
     ApplyRequest request = MakeRequest(shape, before, after);
     mendpak::SetFailingCalls(mendpak::kNoFailingCalls);
@@ -95,6 +105,7 @@ TEST_F(ApplyWriteFailures, TheTargetIsPutBackAsItWas) {
     const Point points[] = {
         {"first target change", Failing(&Calls::target, 0)},
         {"middle target change", Failing(&Calls::target, writes.target / 2)},
+        // The cut, when the target shrinks.
         {"last target change", Failing(&Calls::target, writes.target - 1)},
         {"first write of replaced bytes", Failing(&Calls::kept, 0)},
         {"middle write of replaced bytes", Failing(&Calls::kept, writes.kept / 2)},
