@@ -1,40 +1,18 @@
 #include "classlib/forms.h"
 
-#include <mmsystem.h>
 #include <windowsx.h>
 
 #include <cstdlib>
 
 #include "classlib/menus.h"
 #include "classlib/sysutils.h"
+#include "classlib/timer.h"
 
 namespace classlib {
 
 namespace {
 
 TApplication g_application;
-
-// Asks for a timer resolution of 1 ms for as long as it lives. Since Windows 10 version
-// 2004 the resolution is each process's own: one that has not asked for a finer one gets
-// the default 15.6 ms, whatever other programs ask for. Sleep and the window timers then
-// end on those ticks only: a viewer's Sleep(15) that starts a few milliseconds after a
-// tick lasts about 31 ms, halving the pace the user chose, and a timer of 10 to 25 ms
-// fires every 15.6 or 31.2 ms. Earlier Windows took the finest resolution any program
-// asked for, so that the same programs kept their pace there by chance.
-// Wine sleeps and fires timers to the millisecond whatever is asked: no test there shows
-// the difference; its relay trace shows the calls are made.
-class FineTimerResolution {
- public:
-  FineTimerResolution() : granted_(timeBeginPeriod(1) == TIMERR_NOERROR) {}
-  ~FineTimerResolution() {
-    if (granted_) timeEndPeriod(1);
-  }
-  FineTimerResolution(const FineTimerResolution&) = delete;
-  FineTimerResolution& operator=(const FineTimerResolution&) = delete;
-
- private:
-  bool granted_;
-};
 
 std::wstring ProgramBaseName() {
   wchar_t path[MAX_PATH] = {};
@@ -434,11 +412,11 @@ void TApplication::LeaveFormsToSystem() {
 }
 
 void TApplication::Run() {
-  // The programs' pace is kept only while the main loop runs: they sleep and their timers
-  // fire nowhere else. The request ends with the loop, before a program ends its process;
-  // a process the system ends inside the loop (at the end of a session) has its request
-  // dropped by the system with it.
-  const FineTimerResolution fine_timers;
+  // The viewers' pace is kept only while the main loop runs: they sleep nowhere else (a
+  // TTimer makes its own request where it needs one). The request ends with the loop,
+  // before a program ends its process; a process the system ends inside the loop (at the
+  // end of a session) has its request dropped by the system with it.
+  const TFineTimerResolution fine_timers;
   terminated_ = false;
   if (!MainFormOnTaskBar) {
     SetWindowTextW(Handle(), Title.c_str());

@@ -1,5 +1,7 @@
 #include "panoptil/screenshot.h"
 
+#include <dwmapi.h>
+
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -106,9 +108,20 @@ bool SaveNewBmp(const std::wstring& name, const DibImage& image) {
 }
 
 template <class Function>
-Function SystemFunction(const char* name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+Function SystemFunction(HMODULE library, const char* name) {
+  return library ? reinterpret_cast<Function>(
+                       reinterpret_cast<void (*)()>(GetProcAddress(library, name)))
+                 : nullptr;
+}
+
+// dwmapi.dll of the system folder, by its full path: it is not one of the system's known
+// DLLs, so that a bare name would take a file of that name beside the program first.
+HMODULE LoadDwmLibrary() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(folder, length) + L"\\dwmapi.dll";
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 // Maps both corners of `rect`; false, with `rect` unchanged, when either cannot be mapped.
@@ -119,43 +132,75 @@ bool MapCorners(HWND window, BOOL(WINAPI* map)(HWND, POINT*), RECT& rect) {
   return true;
 }
 
-}  // namespace
-
-const DpiFunctions& SystemDpiFunctions() {
-  static const DpiFunctions functions = {
-      GetWindowRect,
-      SystemFunction<decltype(DpiFunctions::set_thread_dpi_awareness_context)>(
-          "SetThreadDpiAwarenessContext"),
-      SystemFunction<decltype(DpiFunctions::logical_to_physical_point_for_per_monitor_dpi)>(
-          "LogicalToPhysicalPointForPerMonitorDPI"),
-      LogicalToPhysicalPoint,
-  };
-  return functions;
-}
-
-RECT PhysicalWindowRect(HWND window, const DpiFunctions& functions) {
-  RECT rect = {0, 0, 0, 0};
-  // Wine does not scale the windows of programs that are not DPI-aware: there every way
-  // gives the rectangle GetWindowRect gives, and only a test with stand-ins for these
-  // calls shows the mapping.
-  //
-  // Only this call runs per-monitor aware; the program stays as it is (its windows keep
-  // the system's scaling).
-  if (functions.set_thread_dpi_awareness_context) {
-    const DPI_AWARENESS_CONTEXT previous =
-        functions.set_thread_dpi_awareness_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
-    if (previous) {
-      const BOOL got = functions.get_window_rect(window, &rect);
-      functions.set_thread_dpi_awareness_context(previous);
-      if (got) return rect;
-    }
+// The thread per-monitor aware for as long as it lives, where the system can make it so;
+// the program stays as it is (its windows keep the system's scaling).
+class PerMonitorAwareness {
+ public:
+  explicit PerMonitorAwareness(const DpiFunctions& functions)
+      : set_context_(functions.set_thread_dpi_awareness_context) {
+    if (set_context_) previous_ = set_context_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
   }
-  if (!functions.get_window_rect(window, &rect)) return RECT{0, 0, 0, 0};
+  ~PerMonitorAwareness() {
+    if (previous_) set_context_(previous_);
+  }
+  PerMonitorAwareness(const PerMonitorAwareness&) = delete;
+  PerMonitorAwareness& operator=(const PerMonitorAwareness&) = delete;
+  bool Active() const { return previous_ != nullptr; }
+
+ private:
+  decltype(DpiFunctions::set_thread_dpi_awareness_context) set_context_;
+  DPI_AWARENESS_CONTEXT previous_ = nullptr;
+};
+
+// The rectangle `window` is seen in, in physical pixels; false when it has none.
+//
+// Wine scales no window of a program that is not DPI-aware and draws no invisible
+// borders (its DwmGetWindowAttribute does not give the frame bounds): there every way
+// gives the rectangle GetWindowRect gives, and only a test with stand-ins for these calls
+// shows the frame bounds and the mapping.
+bool PhysicalWindowRect(HWND window, bool per_monitor_aware, const DpiFunctions& functions,
+                        RECT& rect) {
+  RECT bounds;
+  if (functions.dwm_get_window_attribute &&
+      SUCCEEDED(functions.dwm_get_window_attribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &bounds,
+                                                   sizeof bounds)) &&
+      bounds.right > bounds.left && bounds.bottom > bounds.top) {
+    rect = bounds;
+    return true;
+  }
+  if (!functions.get_window_rect(window, &rect)) return false;
+  if (per_monitor_aware) return true;
   for (auto map : {functions.logical_to_physical_point_for_per_monitor_dpi,
                    functions.logical_to_physical_point}) {
     if (map && MapCorners(window, map, rect)) break;
   }
-  return rect;
+  return true;
+}
+
+}  // namespace
+
+const DpiFunctions& SystemDpiFunctions() {
+  static const DpiFunctions functions = [] {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return DpiFunctions{
+        GetWindowRect,
+        SystemFunction<decltype(DpiFunctions::set_thread_dpi_awareness_context)>(
+            user32, "SetThreadDpiAwarenessContext"),
+        SystemFunction<decltype(DpiFunctions::logical_to_physical_point_for_per_monitor_dpi)>(
+            user32, "LogicalToPhysicalPointForPerMonitorDPI"),
+        LogicalToPhysicalPoint,
+        SystemFunction<decltype(DpiFunctions::dwm_get_window_attribute)>(
+            LoadDwmLibrary(), "DwmGetWindowAttribute"),
+    };
+  }();
+  return functions;
+}
+
+bool CaptureWindowArea(HWND window, const std::function<bool(const RECT& area)>& capture,
+                       const DpiFunctions& functions) {
+  const PerMonitorAwareness aware(functions);
+  RECT rect;
+  return PhysicalWindowRect(window, aware.Active(), functions, rect) && capture(rect);
 }
 
 std::wstring GetShellFolder(const wchar_t* value_name) {
@@ -187,14 +232,18 @@ bool CaptureScreenToBmp(int left, int top, int width, int height, const std::wst
   return CaptureScreen(left, top, width, height, image) && SaveNewBmp(name, image);
 }
 
-std::wstring TakeScreenshot(const RECT& window_rect, const std::wstring& folder,
-                            DWORD& last_shot_tick) {
+std::wstring TakeScreenshot(HWND window, const std::wstring& folder, DWORD& last_shot_tick,
+                            const DpiFunctions& functions) {
   if (GetTickCount() - last_shot_tick < 1000) return L"";
   // Should another program take the name first, the save fails rather than overwrite.
   std::wstring name = FirstFreeShotName(folder);
-  bool saved = CaptureScreenToBmp(window_rect.left, window_rect.top,
-                                  window_rect.right - window_rect.left,
-                                  window_rect.bottom - window_rect.top, name);
+  bool saved = CaptureWindowArea(
+      window,
+      [&name](const RECT& area) {
+        return CaptureScreenToBmp(area.left, area.top, area.right - area.left,
+                                  area.bottom - area.top, name);
+      },
+      functions);
   last_shot_tick = GetTickCount();
   return saved ? name : L"";
 }

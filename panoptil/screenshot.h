@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace panoptil {
@@ -31,15 +32,29 @@ struct DpiFunctions {
   // Windows Vista and later: the same for the system's one scaling (on Windows 8.1 and
   // later it maps nothing).
   BOOL(WINAPI* logical_to_physical_point)(HWND window, POINT* point);
+  // Windows Vista and later, dwmapi's DwmGetWindowAttribute: with
+  // DWMWA_EXTENDED_FRAME_BOUNDS, the rectangle the window is seen in, in physical pixels
+  // whatever the thread's DPI context. Windows 10 and 11 give a sizeable window invisible
+  // resize borders of about 7 pixels left, right and below, which GetWindowRect includes;
+  // these bounds leave them out. It fails where desktop composition is off (Windows Vista
+  // and 7 without it).
+  HRESULT(WINAPI* dwm_get_window_attribute)(HWND window, DWORD attribute, void* value,
+                                            DWORD size);
 };
 // This system's calls; SetThreadDpiAwarenessContext and
-// LogicalToPhysicalPointForPerMonitorDPI are looked up at run time.
+// LogicalToPhysicalPointForPerMonitorDPI are looked up at run time, DwmGetWindowAttribute
+// in dwmapi.dll of the system folder.
 const DpiFunctions& SystemDpiFunctions();
 
-// The rectangle `window` covers on the screen in physical pixels, at any display scaling
-// and on any monitor, through the first of `functions` that the system offers; without
-// any, its rectangle as GetWindowRect gives it.
-RECT PhysicalWindowRect(HWND window, const DpiFunctions& functions = SystemDpiFunctions());
+// Runs `capture` with the rectangle `window` is seen in on the screen, in physical pixels,
+// at any display scaling and on any monitor: its extended frame bounds, or where the system
+// gives none, its GetWindowRect rectangle through the first of `functions` that maps it.
+// Where the system can, the thread is per-monitor aware from before the rectangle is read
+// until `capture` returns, so that the rectangle, the display's device context and the
+// copy are in the one space; its previous context is restored afterwards. Returns what
+// `capture` returns; false, without running it, when the window has no rectangle.
+bool CaptureWindowArea(HWND window, const std::function<bool(const RECT& area)>& capture,
+                       const DpiFunctions& functions = SystemDpiFunctions());
 
 // Copies the screen rectangle (left, top, width, height) as it is shown, whatever lies on
 // top, into a bitmap and saves it as a BMP file in the screen's colour format. The file is
@@ -48,10 +63,10 @@ RECT PhysicalWindowRect(HWND window, const DpiFunctions& functions = SystemDpiFu
 bool CaptureScreenToBmp(int left, int top, int width, int height, const std::wstring& name);
 
 // The middle-click screenshot: does nothing within a second of the last saved shot
-// (`last_shot_tick`, GetTickCount); else saves `window_rect` (the window's rectangle in
-// physical pixels, PhysicalWindowRect) as the first free numbered file of `folder` and sets
-// `last_shot_tick`. Returns the name written, or empty.
-std::wstring TakeScreenshot(const RECT& window_rect, const std::wstring& folder,
-                            DWORD& last_shot_tick);
+// (`last_shot_tick`, GetTickCount); else saves the area of `window` (CaptureWindowArea) as
+// the first free numbered file of `folder` and sets `last_shot_tick`. Returns the name
+// written, or empty.
+std::wstring TakeScreenshot(HWND window, const std::wstring& folder, DWORD& last_shot_tick,
+                            const DpiFunctions& functions = SystemDpiFunctions());
 
 }  // namespace panoptil

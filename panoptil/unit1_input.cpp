@@ -62,7 +62,7 @@ void TForm1::BlockBorderSizing(TMessage& message) {
 }
 
 void TForm1::TakeShot() {
-  TakeScreenshot(PhysicalWindowRect(Handle()), PictureFolder, LastShotTick);
+  TakeScreenshot(Handle(), PictureFolder, LastShotTick);
 }
 
 void TForm1::miHorzAlignClick(TObject*) {

@@ -2,7 +2,9 @@
 // the window a shot takes.
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <windows.h>
+#include <dwmapi.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,34 +82,42 @@ TEST(ShotSave, MissingFolderLeavesNoFile) {
   EXPECT_FALSE(systest::FileExists(name));
 }
 
+BOOL WINAPI EightPixelSquare(HWND, RECT* rect) {
+  *rect = {0, 0, 8, 8};
+  return TRUE;
+}
+
 TEST(ShotSave, OneSecondGuard) {
   TempDir dir;
   std::wstring folder = dir.path() + L"\\";
-  RECT rect = {0, 0, 8, 8};
+  const DpiFunctions square = {EightPixelSquare, nullptr, nullptr, nullptr, nullptr};
+  const HWND window = HWND(1);
   DWORD last_tick = 0;
-  ASSERT_EQ(TakeScreenshot(rect, folder, last_tick), folder + L"0.bmp");
+  ASSERT_EQ(TakeScreenshot(window, folder, last_tick, square), folder + L"0.bmp");
   DWORD first_tick = last_tick;
   EXPECT_NE(first_tick, 0u);
   // Within the second the click does nothing, the tick included.
   if (GetTickCount() - first_tick < 900) {
-    EXPECT_EQ(TakeScreenshot(rect, folder, last_tick), L"");
+    EXPECT_EQ(TakeScreenshot(window, folder, last_tick, square), L"");
     EXPECT_EQ(last_tick, first_tick);
     EXPECT_FALSE(systest::FileExists(folder + L"1.bmp"));
   }
   last_tick = GetTickCount() - 1000;
-  EXPECT_EQ(TakeScreenshot(rect, folder, last_tick), folder + L"1.bmp");
+  EXPECT_EQ(TakeScreenshot(window, folder, last_tick, square), folder + L"1.bmp");
 }
 
 // The display as Windows shows it to a program that is not DPI-aware, with stand-ins for
-// the calls of DpiFunctions (Wine scales nothing): each monitor is scaled down about its
-// own top-left corner, and a per-monitor aware thread sees physical pixels.
+// the calls of DpiFunctions (Wine scales nothing and draws no invisible borders): each
+// monitor is scaled down about its own top-left corner, a per-monitor aware thread sees
+// physical pixels, and the window's frame bounds leave out its invisible borders.
 struct ScaledMonitor {
   RECT physical;
   int percent;
 };
 struct ScaledDisplay {
   std::vector<ScaledMonitor> monitors;
-  RECT window;  // physical
+  RECT window;  // physical, the invisible borders included
+  RECT frame;   // physical, as it is seen
   DPI_AWARENESS_CONTEXT context = DPI_AWARENESS_CONTEXT_UNAWARE;
 };
 ScaledDisplay* g_display = nullptr;
@@ -147,6 +157,17 @@ BOOL WINAPI StandInToPhysical(HWND, POINT* point) {
 }
 // Windows 8.1 and later: the system-wide mapping maps nothing.
 BOOL WINAPI StandInNoMapping(HWND, POINT*) { return TRUE; }
+// The frame bounds, in physical pixels whatever the context; and where the desktop
+// composition is off.
+HRESULT WINAPI StandInFrameBounds(HWND, DWORD attribute, void* value, DWORD size) {
+  if (attribute != DWMWA_EXTENDED_FRAME_BOUNDS || size != sizeof(RECT)) return E_INVALIDARG;
+  *static_cast<RECT*>(value) = g_display->frame;
+  return S_OK;
+}
+HRESULT WINAPI StandInNoComposition(HWND, DWORD, void*, DWORD) {
+  return HRESULT(0x80263001);  // DWM_E_COMPOSITIONDISABLED
+}
+BOOL WINAPI StandInNoRectangle(HWND, RECT*) { return FALSE; }
 
 std::string Text(const RECT& rect) {
   return std::to_string(rect.left) + "," + std::to_string(rect.top) + " - " +
@@ -173,24 +194,74 @@ TEST(ShotArea, TheWindowInPhysicalPixelsAtAnyScalingOnAnyMonitor) {
   };
   // Windows 10 1607 and later offer every call; 8.1 and early 10 no thread context; Vista
   // to 8 only the system-wide mapping, for one monitor (then the same about the corner).
-  const DpiFunctions systems[] = {
-      {StandInGetWindowRect, StandInSetContext, StandInToPhysical, StandInNoMapping},
-      {StandInGetWindowRect, nullptr, StandInToPhysical, StandInNoMapping},
-      {StandInGetWindowRect, nullptr, nullptr, StandInToPhysical},
+  // The frame bounds come from the desktop window manager, which is missing where dwmapi
+  // cannot be loaded and refuses them where the desktop composition is off.
+  struct System {
+    const char* name;
+    DpiFunctions functions;
+    bool frame_bounds;
+  } systems[] = {
+      {"10",
+       {StandInGetWindowRect, StandInSetContext, StandInToPhysical, StandInNoMapping,
+        StandInFrameBounds},
+       true},
+      {"10 without dwmapi",
+       {StandInGetWindowRect, StandInSetContext, StandInToPhysical, StandInNoMapping, nullptr},
+       false},
+      {"8.1",
+       {StandInGetWindowRect, nullptr, StandInToPhysical, StandInNoMapping, StandInFrameBounds},
+       true},
+      {"7", {StandInGetWindowRect, nullptr, nullptr, StandInToPhysical, StandInFrameBounds},
+       true},
+      {"7 without composition",
+       {StandInGetWindowRect, nullptr, nullptr, StandInToPhysical, StandInNoComposition},
+       false},
   };
   const HWND window = HWND(1);
   for (const Row& row : rows) {
-    for (size_t system = 0; system < std::size(systems); ++system) {
-      if (system == 2 && row.monitors.size() > 1) continue;
-      ScaledDisplay display = {row.monitors, row.window};
+    for (const System& system : systems) {
+      const bool one_scaling = !system.functions.logical_to_physical_point_for_per_monitor_dpi;
+      if (one_scaling && !system.frame_bounds && row.monitors.size() > 1) continue;
+      // Invisible borders of 7 pixels at 100 %, left, right and below.
+      const int border = 7 * row.monitors.front().percent / 100;
+      const RECT frame = {row.window.left + border, row.window.top, row.window.right - border,
+                          row.window.bottom - border};
+      ScaledDisplay display = {row.monitors, row.window, frame};
       g_display = &display;
-      const RECT got = PhysicalWindowRect(window, systems[system]);
+      RECT got = {};
+      DPI_AWARENESS_CONTEXT while_capturing = nullptr;
+      const bool captured = CaptureWindowArea(
+          window,
+          [&](const RECT& area) {
+            got = area;
+            while_capturing = display.context;
+            return true;
+          },
+          system.functions);
       g_display = nullptr;
-      EXPECT_EQ(Text(got), Text(row.window)) << row.name << ", system " << system;
-      EXPECT_EQ(display.context, DPI_AWARENESS_CONTEXT_UNAWARE) << row.name << ", system "
-                                                                << system;
+      const std::string where = std::string(row.name) + ", Windows " + system.name;
+      EXPECT_TRUE(captured) << where;
+      EXPECT_EQ(Text(got), Text(system.frame_bounds ? frame : row.window)) << where;
+      // The capture itself runs per-monitor aware where the thread can be, and the thread
+      // is as it was afterwards.
+      EXPECT_EQ(while_capturing, system.functions.set_thread_dpi_awareness_context
+                                     ? DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
+                                     : DPI_AWARENESS_CONTEXT_UNAWARE)
+          << where;
+      EXPECT_EQ(display.context, DPI_AWARENESS_CONTEXT_UNAWARE) << where;
     }
   }
+
+  // A window with no rectangle at all: nothing is captured.
+  ScaledDisplay display = {{{full_hd, 100}}, {}, {}};
+  g_display = &display;
+  const DpiFunctions none = {StandInNoRectangle, StandInSetContext, StandInToPhysical,
+                             StandInNoMapping, StandInNoComposition};
+  bool ran = false;
+  EXPECT_FALSE(CaptureWindowArea(window, [&](const RECT&) { return ran = true; }, none));
+  g_display = nullptr;
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(display.context, DPI_AWARENESS_CONTEXT_UNAWARE);
 }
 
 }  // namespace
